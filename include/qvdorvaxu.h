@@ -1,0 +1,129 @@
+/*
+ * qvdorvaxu: peripheral module driver library for PXI Express chassis.
+ *
+ * The host's view of qvdorvaxu.dll. Plain C (C89), usable from C++.
+ *
+ * Every function reports through a status code: 0 is success, a negative
+ * code an error, a positive code a warning. Functions whose result is a
+ * status code keep a status record of their own for the call; the two
+ * functions that take a status record work on the caller's.
+ */
+#ifndef QVDORVAXU_H
+#define QVDORVAXU_H
+
+#if defined(_WIN32)
+#define QVDORVAXU_CALL __cdecl
+#else
+#define QVDORVAXU_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Status record. Two layouts share one start: a short record holds only
+ * structSize and code (8 bytes); a full record (structSize 164 or more)
+ * also names the component, source file and line that set the code.
+ * The library writes nothing beyond the size the caller declares in
+ * structSize. All integers are little-endian; int is 32 bits on Windows.
+ *
+ *   offset   0  structSize     unsigned 32-bit
+ *   offset   4  code           signed 32-bit
+ *   offset   8  componentName  char[10], NUL-terminated
+ *   offset  18  fileName       char[101], NUL-terminated
+ *   offset 119  (padding, not written)
+ *   offset 120  lineNumber     unsigned 32-bit
+ *   offset 124  stackTrace     10 x unsigned 32-bit, ended by a 0 entry
+ */
+typedef struct nQVBRIXS100_tStatus {
+    unsigned int structSize;
+    int code;
+    char componentName[10];
+    char fileName[101];
+    unsigned int lineNumber;
+    unsigned int stackTrace[10];
+} nQVBRIXS100_tStatus;
+
+/* Values of structSize: the short layout and the full layout. */
+enum { nQVBRIXS100_tStatus_kReleaseSize1 = 8, nQVBRIXS100_tStatus_kDebugSize1 = 164 };
+
+/* Status codes. Negative codes are errors, positive ones warnings. */
+enum {
+    kStatusSuccess = 0,
+    kStatusIOPending = 52011,
+    kStatusMemoryFull = -52000,
+    kStatusFeatureNotSupported = -52002,
+    kStatusHardwareFault = -52003,
+    kStatusInvalidParameter = -52005,
+    kStatusResourceNotFound = -52006,
+    kStatusTimeout = -52007,
+    kStatusSoftwareFault = -52008,
+    kStatusAccessDenied = -52009,
+    kStatusResourceNotReady = -52010,
+    kStatusEndOfData = -52012,
+    kStatusAlreadyExists = -52013,
+    kStatusWaitFailed = -52015,
+    kStatusBufferTooSmall = -52019,
+    kStatusDeviceRemoved = -52020,
+    kStatusInsufficientPower = -52021
+};
+
+/*
+ * Ordinal 301. Rescans the chassis, then writes to *count how many modules
+ * report the manufacturer name mfgName and the device name deviceName
+ * (compared without regard to the letter case of A to Z). Returns
+ * kStatusInvalidParameter when an argument is null (nothing is scanned),
+ * or the first error the scan met; *count is written only on success or
+ * a warning.
+ */
+int QVDORVAXU_CALL PXISA_PeripheralModule_GetCount(const char* mfgName, const char* deviceName,
+                                                   unsigned int* count);
+
+/*
+ * Ordinal 302. Copies the descriptive name (at most 37 characters) and the
+ * VISA resource name (at most 24 characters, such as PXI0::18-13.2::INSTR)
+ * of the index-th module (counting from 1) of the pair, as the last scan
+ * left them, into name and resourceName: buffers of 38 and 25 bytes always
+ * suffice. Returns kStatusInvalidParameter for a null argument or index 0,
+ * kStatusResourceNotFound when the pair has fewer than index modules or
+ * index is negative. On any error neither buffer is written.
+ */
+int QVDORVAXU_CALL PXISA_PeripheralModule_GetName(const char* mfgName, const char* deviceName,
+                                                  int index, char* name, char* resourceName);
+
+/*
+ * Ordinal 303. Writes to *value one property of the module whose
+ * descriptive name is exactly name (case-sensitive): property 0, 100 (the
+ * bus number), 101 or 102, each a byte widened to 32 bits. reserved must
+ * not be null; its content is never read. Returns kStatusInvalidParameter
+ * for a null argument or an unknown property, kStatusResourceNotFound when
+ * no module has that name. On any error *value is not written.
+ */
+int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const char* reserved,
+                                                         unsigned int property,
+                                                         unsigned int* value);
+
+/*
+ * Ordinal 304. Rescans the chassis on the caller's status record, which
+ * must not be null. Does nothing when the record already holds an error;
+ * otherwise the record receives the first error of the scan, if any.
+ */
+void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status);
+
+/*
+ * Ordinal 305. Like PXISA_PeripheralModule_GetCount without the scan: counts
+ * the modules of the pair as the last scan left them, on the caller's
+ * status record, which must not be null. Does nothing when the record
+ * already holds an error; a null argument records kStatusInvalidParameter.
+ * *count is written only when no error results.
+ */
+void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,
+                                                        unsigned int* count,
+                                                        nQVBRIXS100_tStatus* status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QVDORVAXU_H */

@@ -1,0 +1,66 @@
+// Mutex and critical section, on Windows.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+namespace nPlatform {
+
+static_assert(sizeof(CRITICAL_SECTION) <= sizeof(tCriticalSectionStorage::bytes),
+              "the critical section must fit its storage");
+static_assert(alignof(CRITICAL_SECTION) <= alignof(tCriticalSectionStorage),
+              "the critical section must be aligned in its storage");
+
+static CRITICAL_SECTION* section(tCriticalSectionStorage& storage) noexcept {
+    return reinterpret_cast<CRITICAL_SECTION*>(storage.bytes);
+}
+
+tHandle createMutex(std::uint32_t* error) noexcept {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+    if (mutex == nullptr) {
+        *error = GetLastError();
+    }
+    return mutex;
+}
+
+tWaitResult waitForMutex(tHandle mutex) noexcept {
+    switch (WaitForSingleObject(mutex, INFINITE)) {
+    case WAIT_OBJECT_0:
+        return tWaitResult::acquired;
+    case WAIT_ABANDONED:
+        return tWaitResult::abandoned;
+    case WAIT_TIMEOUT:
+        return tWaitResult::timedOut;
+    default:
+        return tWaitResult::failed;
+    }
+}
+
+void releaseMutex(tHandle mutex) noexcept {
+    ReleaseMutex(mutex);
+}
+
+void closeHandle(tHandle handle) noexcept {
+    CloseHandle(handle);
+}
+
+// The form that reports failure by its result instead of raising an exception.
+bool initializeCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    return InitializeCriticalSectionAndSpinCount(section(storage), 0) != FALSE;
+}
+
+// Since Windows Vista entering a critical section cannot fail for want of
+// memory (the wait falls back on keyed events), so there is nothing to report.
+bool enterCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    EnterCriticalSection(section(storage));
+    return true;
+}
+
+void leaveCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    LeaveCriticalSection(section(storage));
+}
+
+void deleteCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    DeleteCriticalSection(section(storage));
+}
+
+} // namespace nPlatform

@@ -1,0 +1,28 @@
+// The library's lifetime: the loader's attach and detach calls and the
+// process-wide module directory they create and destroy.
+#ifndef QVDORVAXU_SOURCE_LIBRARYLIFETIME_H
+#define QVDORVAXU_SOURCE_LIBRARYLIFETIME_H
+
+#include "source/tDeviceList.h"
+
+#include <cstdint>
+
+namespace nQVDORVAX_1_3 {
+
+// Reason codes the loader passes to the entry point.
+enum : std::uint32_t {
+    kProcessDetach = 0,
+    kProcessAttach = 1,
+    kThreadAttach = 2,
+    kThreadDetach = 3,
+};
+
+// Handles one loader call; false makes the library fail to load.
+bool handleLoaderCall(std::uint32_t reason) noexcept;
+
+// The process-wide directory, between attach and detach.
+tDeviceList& getDeviceList() noexcept;
+
+} // namespace nQVDORVAX_1_3
+
+#endif

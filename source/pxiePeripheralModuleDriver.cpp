@@ -1,0 +1,139 @@
+// The exported functions that answer from the module directory.
+#include "qvdorvaxu.h"
+
+#include "quarks/tStatus.h"
+#include "source/libraryLifetime.h"
+
+#include <cstring>
+#include <new>
+#include <string_view>
+
+using nQVDORVAX_1_3::getDeviceList;
+using nQVDORVAX_1_3::tDeviceInfo;
+using nQVDORVAX_1_3::tDeviceKeyView;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+
+namespace {
+
+// Runs an export's body so that no exception leaves the library: a failed
+// allocation becomes kStatusMemoryFull, anything else kStatusSoftwareFault.
+// Bodies write their outputs last, so an error leaves them unwritten.
+template <class tBody>
+void runGuarded(tStatus& status, tBody&& body) noexcept {
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        QV_SET_STATUS(status, kStatusMemoryFull);
+    } catch (...) {
+        QV_SET_STATUS(status, kStatusSoftwareFault);
+    }
+}
+
+// A host's record may be short or of a layout newer than ours, so the work is
+// done on a full record of our own that starts with the host's code; the
+// outcome goes back through the precedence rule, which writes nothing past
+// the size the host declared.
+class tHostStatus {
+public:
+    explicit tHostStatus(nQVBRIXS100_tStatus* hostRecord) noexcept
+        : host(hostRecord), codeOnEntry(nQVBRIXS100_getStatusCode(hostRecord)) {
+        local.code = codeOnEntry;
+    }
+    ~tHostStatus() {
+        if (local.getCode() != codeOnEntry) {
+            nQVBRIXS100_assignStatus(host, local);
+        }
+    }
+    tHostStatus(const tHostStatus&) = delete;
+    tHostStatus& operator=(const tHostStatus&) = delete;
+
+    tStatus& get() noexcept { return local; }
+
+private:
+    nQVBRIXS100_tStatus* host;
+    std::int32_t codeOnEntry;
+    tStatus local;
+};
+
+void copyText(char* target, const std::string& text) noexcept {
+    std::memcpy(target, text.c_str(), text.size() + 1);
+}
+
+} // namespace
+
+extern "C" {
+
+int QVDORVAXU_CALL PXISA_PeripheralModule_GetName(const char* mfgName, const char* deviceName,
+                                                  int index, char* name, char* resourceName) {
+    tStatus status;
+    if (mfgName == nullptr || deviceName == nullptr || name == nullptr || resourceName == nullptr) {
+        QV_SET_STATUS(status, kStatusInvalidParameter);
+        return status.getCode();
+    }
+    runGuarded(status, [&] {
+        const tDeviceInfo found =
+            getDeviceList().getDeviceInfo(tDeviceKeyView(mfgName, deviceName), index, status);
+        if (status.isNotFatal()) {
+            copyText(name, found.descriptiveName);
+            copyText(resourceName, found.resourceName);
+        }
+    });
+    return status.getCode();
+}
+
+int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const char* reserved,
+                                                         unsigned int property,
+                                                         unsigned int* value) {
+    tStatus status;
+    if (name == nullptr || reserved == nullptr || value == nullptr) {
+        QV_SET_STATUS(status, kStatusInvalidParameter);
+        return status.getCode();
+    }
+    runGuarded(status, [&] {
+        const tDeviceInfo found = getDeviceList().getDeviceInfoByName(name, status);
+        if (status.isFatal()) {
+            return;
+        }
+        switch (property) {
+        case 0:
+            *value = found.identity.attribute0;
+            break;
+        case 100:
+            *value = found.identity.bus;
+            break;
+        case 101:
+            *value = found.identity.attribute101;
+            break;
+        case 102:
+            *value = found.identity.attribute102;
+            break;
+        default:
+            QV_SET_STATUS(status, kStatusInvalidParameter);
+            break;
+        }
+    });
+    return status.getCode();
+}
+
+void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,
+                                                        unsigned int* count,
+                                                        nQVBRIXS100_tStatus* status) {
+    if (nQVBRIXS100_isFatalStatus(status)) {
+        return;
+    }
+    tHostStatus hostStatus(status);
+    tStatus& work = hostStatus.get();
+    if (mfgName == nullptr || deviceName == nullptr || count == nullptr) {
+        QV_SET_STATUS(work, kStatusInvalidParameter);
+        return;
+    }
+    runGuarded(work, [&] {
+        const std::uint32_t found =
+            getDeviceList().getCount(tDeviceKeyView(mfgName, deviceName), work);
+        if (work.isNotFatal()) {
+            *count = found;
+        }
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Checks the DLL's export table (names and ordinals) and import table (only
+# system DLLs) from its headers.
+# usage: checkDllTables.sh OBJDUMP DLL
+set -euo pipefail
+objdump=$1
+dll=$2
+
+expected_exports='302 PXISA_PeripheralModule_GetName
+303 PXISA_PeripheralModule_GetInformation
+305 qvPeripheralModule_GetCount_NoCache'
+allowed_imports='KERNEL32.dll msvcrt.dll SETUPAPI.dll'
+
+headers=$("$objdump" -p "$dll")
+
+# Ordinal = the table's ordinal base + the index the name table gives.
+exports=$(printf '%s\n' "$headers" | awk '
+    /Export Address Table -- Ordinal Base/ { base = $NF }
+    /^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
+    names && /^[[:space:]]*$/ { names = 0 }
+    names { gsub(/[][]/, " "); print base + $1, $2 }' | sort)
+status=0
+if [ "$exports" != "$expected_exports" ]; then
+    echo "export table differs from the expected one:"
+    diff <(printf '%s\n' "$expected_exports") <(printf '%s\n' "$exports") || true
+    status=1
+fi
+
+imports=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
+for name in $imports; do
+    case " $allowed_imports " in
+    *" $name "*) ;;
+    *)
+        echo "unexpected import: $name"
+        status=1
+        ;;
+    esac
+done
+[ -n "$imports" ] || { echo "no import table found"; status=1; }
+
+[ $status -eq 0 ] && echo "exports and imports as expected:" && printf '%s\n' "$exports" "imports: $imports"
+exit $status

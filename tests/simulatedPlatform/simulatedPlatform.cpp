@@ -1,0 +1,241 @@
+// The simulated machine: implements the platform boundary in process.
+#include "tests/simulatedPlatform/simulatedPlatform.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace nSimulation {
+namespace {
+
+constexpr std::uint32_t kDefaultClockInterval = 156250; // 15.625 ms
+
+struct tMachine {
+    std::mutex lock;
+    std::array<unsigned, static_cast<unsigned>(tOperation::count)> calls{};
+    std::map<std::pair<tOperation, unsigned>, std::uint32_t> injections;
+    std::string debugOutput;
+    int openMutexes = 0;
+    int heldMutexes = 0;
+    int liveSections = 0;
+    std::uint32_t tickCount = 0;
+    std::uint32_t clockInterval = kDefaultClockInterval;
+};
+
+tMachine& machine() {
+    static tMachine instance;
+    return instance;
+}
+
+// Counts the call and tells whether a failure was injected for it.
+bool injected(tOperation operation, std::uint32_t& value) {
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    const unsigned occurrence = ++m.calls[static_cast<unsigned>(operation)];
+    const auto found = m.injections.find({operation, occurrence});
+    if (found == m.injections.end()) {
+        return false;
+    }
+    value = found->second;
+    return true;
+}
+
+void adjust(int tMachine::*counter, int delta) {
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.*counter += delta;
+}
+
+struct tSimulatedMutex {
+    std::mutex lock;
+};
+
+std::mutex* sectionLock(nPlatform::tCriticalSectionStorage& storage) {
+    return std::launder(reinterpret_cast<std::mutex*>(storage.bytes));
+}
+
+static_assert(sizeof(std::mutex) <= sizeof(nPlatform::tCriticalSectionStorage::bytes),
+              "the simulated critical section must fit its storage");
+
+} // namespace
+
+void reset() {
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.calls.fill(0);
+    m.injections.clear();
+    m.debugOutput.clear();
+    m.tickCount = 0;
+    m.clockInterval = kDefaultClockInterval;
+}
+
+void injectFailure(tOperation operation, unsigned occurrence, std::uint32_t value) {
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.injections[{operation, m.calls[static_cast<unsigned>(operation)] + occurrence}] = value;
+}
+
+unsigned callCount(tOperation operation) {
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    return m.calls[static_cast<unsigned>(operation)];
+}
+
+int openMutexCount() {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    return machine().openMutexes;
+}
+
+int heldMutexCount() {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    return machine().heldMutexes;
+}
+
+int liveCriticalSectionCount() {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    return machine().liveSections;
+}
+
+std::string takeDebugOutput() {
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    std::string taken;
+    taken.swap(m.debugOutput);
+    return taken;
+}
+
+void setTickCount(std::uint32_t milliseconds) {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    machine().tickCount = milliseconds;
+}
+
+void setClockInterval(std::uint32_t hundredNanoseconds) {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    machine().clockInterval = hundredNanoseconds;
+}
+
+} // namespace nSimulation
+
+namespace nPlatform {
+
+using nSimulation::machine;
+using nSimulation::tMachine;
+using nSimulation::tOperation;
+
+void outputDebugString(const char* text) noexcept {
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.debugOutput += text;
+}
+
+// The trap shows what the debugger would have shown, so that a death test
+// can match it on standard error; the fatal stop then ends the process.
+void breakpoint() noexcept {
+    const std::string shown = nSimulation::takeDebugOutput();
+    std::fputs(shown.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void terminateProcess(unsigned exitCode) noexcept {
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(exitCode & 0xFF));
+}
+
+tHandle createMutex(std::uint32_t* error) noexcept {
+    std::uint32_t injectedError = 0;
+    if (nSimulation::injected(tOperation::createMutex, injectedError)) {
+        *error = injectedError;
+        return nullptr;
+    }
+    auto* mutex = new (std::nothrow) nSimulation::tSimulatedMutex;
+    if (mutex == nullptr) {
+        *error = 8; // ERROR_NOT_ENOUGH_MEMORY
+        return nullptr;
+    }
+    nSimulation::adjust(&tMachine::openMutexes, 1);
+    return mutex;
+}
+
+tWaitResult waitForMutex(tHandle handle) noexcept {
+    auto* mutex = static_cast<nSimulation::tSimulatedMutex*>(handle);
+    std::uint32_t outcome = 0;
+    if (nSimulation::injected(tOperation::waitForMutex, outcome)) {
+        const auto result = static_cast<tWaitResult>(outcome);
+        if (result != tWaitResult::abandoned) {
+            return result;
+        }
+        // An abandoned mutex is handed over: the caller owns it now.
+    }
+    mutex->lock.lock();
+    nSimulation::adjust(&tMachine::heldMutexes, 1);
+    return outcome != 0 ? static_cast<tWaitResult>(outcome) : tWaitResult::acquired;
+}
+
+void releaseMutex(tHandle handle) noexcept {
+    nSimulation::adjust(&tMachine::heldMutexes, -1);
+    static_cast<nSimulation::tSimulatedMutex*>(handle)->lock.unlock();
+}
+
+void closeHandle(tHandle handle) noexcept {
+    delete static_cast<nSimulation::tSimulatedMutex*>(handle);
+    nSimulation::adjust(&tMachine::openMutexes, -1);
+}
+
+bool initializeCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    std::uint32_t ignored = 0;
+    if (nSimulation::injected(tOperation::initializeCriticalSection, ignored)) {
+        return false;
+    }
+    new (storage.bytes) std::mutex;
+    nSimulation::adjust(&tMachine::liveSections, 1);
+    return true;
+}
+
+bool enterCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    std::uint32_t ignored = 0;
+    if (nSimulation::injected(tOperation::enterCriticalSection, ignored)) {
+        return false;
+    }
+    nSimulation::sectionLock(storage)->lock();
+    return true;
+}
+
+void leaveCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    nSimulation::sectionLock(storage)->unlock();
+}
+
+void deleteCriticalSection(tCriticalSectionStorage& storage) noexcept {
+    using tLock = std::mutex;
+    nSimulation::sectionLock(storage)->~tLock();
+    nSimulation::adjust(&tMachine::liveSections, -1);
+}
+
+std::uint32_t tickCount() noexcept {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    return machine().tickCount;
+}
+
+std::uint32_t clockIntervalHundredNs() noexcept {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    return machine().clockInterval;
+}
+
+// Simulated thread identifiers: small numbers handed out in order of first
+// use, distinct for every thread of the process.
+std::uint32_t currentThreadId() noexcept {
+    static std::atomic<std::uint32_t> next{1};
+    thread_local const std::uint32_t id = next.fetch_add(1);
+    return id;
+}
+
+// The pseudo handle is a constant, as on Windows.
+tHandle currentThreadPseudoHandle() noexcept {
+    return reinterpret_cast<tHandle>(static_cast<std::intptr_t>(-2));
+}
+
+} // namespace nPlatform

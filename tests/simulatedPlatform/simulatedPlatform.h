@@ -1,0 +1,48 @@
+// Control of the simulated machine that stands in for the operating system
+// in the tests: failure injection by operation and occurrence, counters of
+// what is open, the captured debugger output, and settable clock and thread
+// values.
+#ifndef QVDORVAXU_TESTS_SIMULATEDPLATFORM_H
+#define QVDORVAXU_TESTS_SIMULATEDPLATFORM_H
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string>
+
+namespace nSimulation {
+
+enum class tOperation : unsigned {
+    createMutex,               // injected value: the error number
+    waitForMutex,              // injected value: a nPlatform::tWaitResult
+    initializeCriticalSection, // injected value: ignored (low memory)
+    enterCriticalSection,      // injected value: ignored (low memory)
+    count
+};
+
+// Forgets injections, counters and captured output; puts the clock back.
+void reset();
+
+// Makes the occurrence-th call (from 1, counted since the last reset) of the
+// operation fail with the given value instead of doing its work.
+void injectFailure(tOperation operation, unsigned occurrence, std::uint32_t value);
+
+// Calls of the operation since the last reset.
+unsigned callCount(tOperation operation);
+
+// Mutex handles created and not yet closed, and of those the ones held.
+int openMutexCount();
+int heldMutexCount();
+
+// Critical sections initialised and not yet deleted.
+int liveCriticalSectionCount();
+
+// Debugger output since the last take (or reset); taking clears it.
+std::string takeDebugOutput();
+
+void setTickCount(std::uint32_t milliseconds);
+void setClockInterval(std::uint32_t hundredNanoseconds);
+
+} // namespace nSimulation
+
+#endif

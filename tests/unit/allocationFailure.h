@@ -1,0 +1,23 @@
+// Makes the test program's allocations fail on request, on the calling
+// thread only, to drive the paths taken when memory runs out.
+#ifndef QVDORVAXU_TESTS_UNIT_ALLOCATIONFAILURE_H
+#define QVDORVAXU_TESTS_UNIT_ALLOCATIONFAILURE_H
+
+namespace nAllocation {
+
+// While alive, the calling thread's allocations after the first `spared`
+// ones fail (operator new throws std::bad_alloc, the nothrow form yields null).
+class tFailAllocations {
+public:
+    explicit tFailAllocations(long spared = 0);
+    ~tFailAllocations();
+    tFailAllocations(const tFailAllocations&) = delete;
+    tFailAllocations& operator=(const tFailAllocations&) = delete;
+};
+
+// Allocations that failed on purpose since the program started.
+long failedCount();
+
+} // namespace nAllocation
+
+#endif

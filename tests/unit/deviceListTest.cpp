@@ -1,0 +1,207 @@
+#include "source/tDeviceList.h"
+#include "tests/unit/deviceRecords.h"
+#include "tests/unit/simulatedTest.h"
+
+#include <climits>
+#include <functional>
+#include <string>
+
+using nQVDORVAX_1_3::tDeviceInfo;
+using nQVDORVAX_1_3::tDeviceKeyView;
+using nQVDORVAX_1_3::tDeviceList;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+using nSimulation::tOperation;
+
+namespace {
+
+class DeviceList : public tSimulatedTest {
+protected:
+    tStatus setup;
+    tDeviceList list{setup};
+
+    void addAll() {
+        tStatus status;
+        list.add(makeRecord("ACME", "X-1", "1 0 0 0 #1", 1), status);
+        list.add(makeRecord("Other", "Y-2", "1 0 0 0 #9", 9), status);
+        list.add(makeRecord("acme", "x-1", "2 0 0 0 #2", 2), status);
+        list.add(makeRecord("ACME", "X-2", "3 0 0 0 #3", 3), status);
+        list.add(makeRecord("Acme", "X-1", "4 0 0 0 #4", 4), status);
+        ASSERT_TRUE(status.isSuccess());
+    }
+
+    std::uint32_t count(const char* mfgName, const char* deviceName) {
+        tStatus status;
+        const std::uint32_t found = list.getCount(tDeviceKeyView(mfgName, deviceName), status);
+        EXPECT_TRUE(status.isSuccess());
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceList, countsGroupsWithoutRegardToCase) {
+    addAll();
+    EXPECT_EQ(count("acme", "x-1"), 3u);
+    EXPECT_EQ(count("ACME", "X-1"), 3u);
+    EXPECT_EQ(count("AcMe", "x-2"), 1u);
+    EXPECT_EQ(count("other", "y-2"), 1u);
+    EXPECT_EQ(count("ACME", "Y-2"), 0u);
+    EXPECT_EQ(count("", ""), 0u);
+    EXPECT_EQ(count("ACM", "X-1"), 0u);
+}
+
+TEST_F(DeviceList, groupKeepsTheOrderOfAdding) {
+    addAll();
+    const char* expected[] = {"1 0 0 0 #1", "2 0 0 0 #2", "4 0 0 0 #4"};
+    for (std::int32_t index = 1; index <= 3; ++index) {
+        tStatus status;
+        const tDeviceInfo found = list.getDeviceInfo(tDeviceKeyView("acme", "X-1"), index, status);
+        EXPECT_TRUE(status.isSuccess());
+        EXPECT_EQ(found.descriptiveName, expected[index - 1]) << index;
+    }
+}
+
+TEST_F(DeviceList, indexOutsideTheGroup) {
+    addAll();
+    struct tCase {
+        std::int32_t index;
+        std::int32_t code;
+    };
+    const tCase cases[] = {{0, kStatusInvalidParameter},
+                           {4, kStatusResourceNotFound},
+                           {-1, kStatusResourceNotFound},
+                           {INT_MIN, kStatusResourceNotFound},
+                           {INT_MAX, kStatusResourceNotFound}};
+    for (const tCase& c : cases) {
+        tStatus status;
+        const tDeviceInfo found =
+            list.getDeviceInfo(tDeviceKeyView("ACME", "X-1"), c.index, status);
+        EXPECT_EQ(status.getCode(), c.code) << c.index;
+        EXPECT_STREQ(status.getFileName(), "source/tDeviceList.cpp");
+        EXPECT_TRUE(found.descriptiveName.empty());
+        EXPECT_TRUE(found.mfgName.empty());
+    }
+    tStatus status;
+    list.getDeviceInfo(tDeviceKeyView("nobody", "X-1"), 1, status);
+    EXPECT_EQ(status.getCode(), kStatusResourceNotFound);
+}
+
+TEST_F(DeviceList, indexZeroIsCheckedBeforeTheStatusButKeepsAnEarlierError) {
+    tStatus warned;
+    warned.setCode(52011, "qvdorvaxu", "x.cpp", 1);
+    list.getDeviceInfo(tDeviceKeyView("a", "b"), 0, warned);
+    EXPECT_EQ(warned.getCode(), kStatusInvalidParameter);
+
+    tStatus failed;
+    failed.setCode(-52003, "qvdorvaxu", "x.cpp", 1);
+    list.getDeviceInfo(tDeviceKeyView("a", "b"), 0, failed);
+    EXPECT_EQ(failed.getCode(), -52003);
+}
+
+TEST_F(DeviceList, byNameIsExactAndFirstInKeyOrder) {
+    addAll();
+    // "1 0 0 0 #1" (ACME/X-1) and "1 0 0 0 #9" (Other/Y-2) differ; add a
+    // second "1 0 0 0 #9" in an earlier group, later in time.
+    tStatus status;
+    list.add(makeRecord("AAA", "Z", "1 0 0 0 #9", 77), status);
+    const tDeviceInfo found = list.getDeviceInfoByName("1 0 0 0 #9", status);
+    EXPECT_TRUE(status.isSuccess());
+    EXPECT_EQ(found.identity.bus, 77);
+
+    const char* missing[] = {"1 0 0 0 #", "1 0 0 0 #99", "", "4 0 0 0 #4 "};
+    for (const char* name : missing) {
+        tStatus miss;
+        EXPECT_TRUE(list.getDeviceInfoByName(name, miss).descriptiveName.empty());
+        EXPECT_EQ(miss.getCode(), kStatusResourceNotFound) << name;
+    }
+}
+
+TEST_F(DeviceList, byNameIsCaseSensitive) {
+    tStatus status;
+    list.add(makeRecord("ACME", "X-1", "1234 ab f00 ffff #12a3b4c"), status);
+    list.getDeviceInfoByName("1234 AB F00 FFFF #12A3B4C", status);
+    EXPECT_EQ(status.getCode(), kStatusResourceNotFound);
+}
+
+TEST_F(DeviceList, clearRemovesEverything) {
+    addAll();
+    tStatus status;
+    list.clear(status);
+    EXPECT_TRUE(status.isSuccess());
+    EXPECT_EQ(count("ACME", "X-1"), 0u);
+    list.getDeviceInfoByName("1 0 0 0 #1", status);
+    EXPECT_EQ(status.getCode(), kStatusResourceNotFound);
+}
+
+TEST_F(DeviceList, everyOperationHoldsTheMutexAndDoesNothingOnAnError) {
+    addAll();
+    const tDeviceInfo extra = makeRecord("ACME", "X-1", "9 9 9 9 #9");
+    const std::function<void(tStatus&)> operations[] = {
+        [&](tStatus& s) { list.clear(s); },
+        [&](tStatus& s) { list.add(extra, s); },
+        [&](tStatus& s) { list.getCount(tDeviceKeyView("ACME", "X-1"), s); },
+        [&](tStatus& s) { list.getDeviceInfo(tDeviceKeyView("ACME", "X-1"), 1, s); },
+        [&](tStatus& s) { list.getDeviceInfoByName("1 0 0 0 #1", s); },
+    };
+    for (const auto& operation : operations) {
+        // A fatal status on entry: no wait, no change.
+        const unsigned waitsBefore = nSimulation::callCount(tOperation::waitForMutex);
+        tStatus failed;
+        failed.setCode(-52010, "qvdorvaxu", "x.cpp", 3);
+        operation(failed);
+        EXPECT_EQ(failed.getCode(), -52010);
+        EXPECT_EQ(failed.getLineNumber(), 3u);
+        EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), waitsBefore);
+
+        // A wait that fails: the map is not touched.
+        nSimulation::injectFailure(tOperation::waitForMutex, 1,
+                                   static_cast<std::uint32_t>(nPlatform::tWaitResult::failed));
+        tStatus status;
+        operation(status);
+        EXPECT_EQ(status.getCode(), kStatusWaitFailed);
+        EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), waitsBefore + 1);
+        EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+        EXPECT_EQ(count("ACME", "X-1"), 3u);
+    }
+    // And with a working wait, each operation waits once and releases.
+    for (const auto& operation : operations) {
+        const unsigned waitsBefore = nSimulation::callCount(tOperation::waitForMutex);
+        tStatus status;
+        operation(status);
+        EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), waitsBefore + 1);
+        EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+    }
+}
+
+TEST_F(DeviceList, destructionClosesTheMutex) {
+    const int before = nSimulation::openMutexCount();
+    {
+        tStatus status;
+        tDeviceList own(status);
+        own.add(makeRecord("A", "B", "C"), status);
+        EXPECT_EQ(nSimulation::openMutexCount(), before + 1);
+    }
+    EXPECT_EQ(nSimulation::openMutexCount(), before);
+}
+
+TEST(DeviceInfo, isAValue) {
+    tDeviceInfo original = makeRecord("ACME", "X-1", "1 2 3 4 #5", 18);
+    tDeviceInfo copy = original;
+    copy.setNamePair("Other", "Z");
+    copy.descriptiveName += "changed";
+    copy.resourceName.clear();
+    copy.identity.bus = 1;
+    EXPECT_EQ(original.mfgName, "ACME");
+    EXPECT_EQ(original.deviceName, "X-1");
+    EXPECT_EQ(original.descriptiveName, "1 2 3 4 #5");
+    EXPECT_EQ(original.resourceName, "PXI0::18-0.0::INSTR");
+    EXPECT_EQ(original.identity.bus, 18);
+
+    const tDeviceInfo empty;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&empty.identity);
+    for (std::size_t i = 0; i < sizeof empty.identity; ++i) {
+        EXPECT_EQ(bytes[i], 0) << i;
+    }
+    EXPECT_TRUE(empty.mfgName.empty() && empty.deviceName.empty() &&
+                empty.descriptiveName.empty() && empty.resourceName.empty());
+}

@@ -1,0 +1,336 @@
+#include "qvdorvaxu.h"
+
+#include "quarks/tStatus.h"
+#include "source/libraryLifetime.h"
+#include "tests/unit/allocationFailure.h"
+#include "tests/unit/deviceRecords.h"
+#include "tests/unit/simulatedTest.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+using nQVDORVAX_1_3::getDeviceList;
+using nQVDORVAX_1_3::handleLoaderCall;
+using nQVDORVAX_1_3::kProcessAttach;
+using nQVDORVAX_1_3::kProcessDetach;
+using nQVDORVAX_1_3::tDeviceInfo;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+using nSimulation::tOperation;
+
+namespace {
+
+// Output buffers pre-filled with a marker, to prove what was not written.
+struct tNameBuffers {
+    char name[38];
+    char resourceName[25];
+    tNameBuffers() {
+        std::memset(name, '#', sizeof name);
+        std::memset(resourceName, '#', sizeof resourceName);
+    }
+    bool untouched() const {
+        for (const char c : name) {
+            if (c != '#') {
+                return false;
+            }
+        }
+        for (const char c : resourceName) {
+            if (c != '#') {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// A host's status block: `declared` bytes of record in a larger block whose
+// remainder carries a marker.
+struct tHostBlock {
+    unsigned char bytes[256];
+    explicit tHostBlock(std::uint32_t declared, std::int32_t code = 0) {
+        std::memset(bytes, 0xAA, sizeof bytes);
+        std::memcpy(bytes, &declared, 4);
+        std::memcpy(bytes + 4, &code, 4);
+    }
+    nQVBRIXS100_tStatus* record() { return reinterpret_cast<nQVBRIXS100_tStatus*>(bytes); }
+    std::int32_t code() const {
+        std::int32_t value;
+        std::memcpy(&value, bytes + 4, 4);
+        return value;
+    }
+    // Bytes at and after `from` still hold the marker.
+    bool markedFrom(std::size_t from) const {
+        for (std::size_t i = from; i < sizeof bytes; ++i) {
+            if (bytes[i] != 0xAA) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+class Exports : public tSimulatedTest {
+protected:
+    void SetUp() override {
+        tSimulatedTest::SetUp();
+        ASSERT_TRUE(handleLoaderCall(kProcessAttach));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+        EXPECT_EQ(nSimulation::openMutexCount(), 0);
+        EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+    }
+
+    static void add(const tDeviceInfo& record) {
+        tStatus status;
+        getDeviceList().add(record, status);
+        ASSERT_TRUE(status.isSuccess());
+    }
+
+    static tDeviceInfo workedExample() {
+        tDeviceInfo record = makeRecord("ACME", "X-1", "1234 ab f00 ffff #12a3b4c", 18);
+        record.resourceName = "PXI0::18-13.2::INSTR";
+        record.identity.device = 13;
+        record.identity.function = 2;
+        record.identity.attribute102 = 33;
+        record.identity.attribute0 = 7;
+        record.identity.attribute101 = 3;
+        return record;
+    }
+
+    static unsigned countNoCache(const char* mfgName, const char* deviceName) {
+        tStatus status;
+        unsigned count = 12345;
+        qvPeripheralModule_GetCount_NoCache(mfgName, deviceName, &count, status);
+        EXPECT_TRUE(status.isSuccess());
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(Exports, emptyDirectoryBeforeAnyRefresh) {
+    EXPECT_EQ(countNoCache("ACME", "X-1"), 0u);
+    tNameBuffers buffers;
+    EXPECT_EQ(PXISA_PeripheralModule_GetName("ACME", "X-1", 1, buffers.name, buffers.resourceName),
+              kStatusResourceNotFound);
+    EXPECT_TRUE(buffers.untouched());
+    unsigned value = 99;
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation("1 2 3 4 #5", "", 100, &value),
+              kStatusResourceNotFound);
+    EXPECT_EQ(value, 99u);
+}
+
+TEST_F(Exports, missingArgumentsAreInvalidAndWriteNothing) {
+    add(workedExample());
+    const char* name = "1234 ab f00 ffff #12a3b4c";
+    tNameBuffers b;
+    unsigned value = 99;
+    const int codes[] = {
+        PXISA_PeripheralModule_GetName(nullptr, "X-1", 1, b.name, b.resourceName),
+        PXISA_PeripheralModule_GetName("ACME", nullptr, 1, b.name, b.resourceName),
+        PXISA_PeripheralModule_GetName("ACME", "X-1", 1, nullptr, b.resourceName),
+        PXISA_PeripheralModule_GetName("ACME", "X-1", 1, b.name, nullptr),
+        PXISA_PeripheralModule_GetInformation(nullptr, "", 100, &value),
+        PXISA_PeripheralModule_GetInformation(name, nullptr, 100, &value),
+        PXISA_PeripheralModule_GetInformation(name, "", 100, nullptr),
+    };
+    for (const int code : codes) {
+        EXPECT_EQ(code, kStatusInvalidParameter);
+    }
+    EXPECT_TRUE(b.untouched());
+    EXPECT_EQ(value, 99u);
+
+    unsigned count = 7;
+    const auto noCache = [&](const char* m, const char* d, unsigned* c) {
+        tStatus status;
+        qvPeripheralModule_GetCount_NoCache(m, d, c, status);
+        EXPECT_EQ(status.getCode(), kStatusInvalidParameter);
+        EXPECT_STREQ(status.getFileName(), "source/pxiePeripheralModuleDriver.cpp");
+        EXPECT_STREQ(status.getComponentName(), "qvdorvaxu");
+    };
+    noCache(nullptr, "X-1", &count);
+    noCache("ACME", nullptr, &count);
+    noCache("ACME", "X-1", nullptr);
+    EXPECT_EQ(count, 7u);
+}
+
+TEST_F(Exports, namesAreFoundWithoutRegardToCase) {
+    add(workedExample());
+    EXPECT_EQ(countNoCache("acme", "x-1"), 1u);
+    tNameBuffers buffers;
+    ASSERT_EQ(PXISA_PeripheralModule_GetName("acme", "x-1", 1, buffers.name, buffers.resourceName),
+              kStatusSuccess);
+    EXPECT_STREQ(buffers.name, "1234 ab f00 ffff #12a3b4c");
+    EXPECT_STREQ(buffers.resourceName, "PXI0::18-13.2::INSTR");
+    // Exactly the text and its NUL: the rest of each buffer is not written.
+    EXPECT_EQ(buffers.name[26], '#');
+    EXPECT_EQ(buffers.resourceName[21], '#');
+}
+
+TEST_F(Exports, getNameByIndex) {
+    add(makeRecord("ACME", "X-1", "first", 1));
+    add(makeRecord("Other", "X-1", "elsewhere", 5));
+    add(makeRecord("acme", "X-1", "second", 2));
+    ASSERT_EQ(countNoCache("ACME", "X-1"), 2u);
+    struct tCase {
+        int index;
+        int code;
+        const char* name;
+    };
+    const tCase cases[] = {{1, kStatusSuccess, "first"},
+                           {2, kStatusSuccess, "second"},
+                           {0, kStatusInvalidParameter, nullptr},
+                           {3, kStatusResourceNotFound, nullptr},
+                           {-1, kStatusResourceNotFound, nullptr},
+                           {INT_MIN, kStatusResourceNotFound, nullptr},
+                           {INT_MAX, kStatusResourceNotFound, nullptr}};
+    for (const tCase& c : cases) {
+        tNameBuffers buffers;
+        EXPECT_EQ(PXISA_PeripheralModule_GetName("ACME", "X-1", c.index, buffers.name,
+                                                 buffers.resourceName),
+                  c.code)
+            << c.index;
+        if (c.name != nullptr) {
+            EXPECT_STREQ(buffers.name, c.name);
+        } else {
+            EXPECT_TRUE(buffers.untouched()) << c.index;
+        }
+    }
+}
+
+TEST_F(Exports, getInformationAnswersFourProperties) {
+    add(workedExample());
+    const char* name = "1234 ab f00 ffff #12a3b4c";
+    const std::pair<unsigned, unsigned> known[] = {{0, 7}, {100, 18}, {101, 3}, {102, 33}};
+    for (const auto& property : known) {
+        unsigned value = 0xDEAD;
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", property.first, &value),
+                  kStatusSuccess);
+        EXPECT_EQ(value, property.second) << property.first;
+    }
+    for (const unsigned property : {1u, 99u, 103u, 0xFFFFFFFFu}) {
+        unsigned value = 0xDEAD;
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", property, &value),
+                  kStatusInvalidParameter)
+            << property;
+        EXPECT_EQ(value, 0xDEADu);
+    }
+    unsigned value = 0xDEAD;
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation("1234 AB F00 FFFF #12A3B4C", "", 0, &value),
+              kStatusResourceNotFound);
+    EXPECT_EQ(value, 0xDEADu);
+}
+
+TEST_F(Exports, hostStatusHoldingAnErrorIsLeftAlone) {
+    add(workedExample());
+    tHostBlock host(164, -52009);
+    unsigned count = 5;
+    qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, host.record());
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(host.code(), -52009);
+    EXPECT_TRUE(host.markedFrom(8));
+    EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), 1u); // only the add
+}
+
+TEST_F(Exports, hostStatusHoldingAWarningStillCounts) {
+    add(workedExample());
+    tStatus status;
+    status.setCode(52011, "host", "host.c", 12);
+    unsigned count = 5;
+    qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, status);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(status.getCode(), 52011);
+    EXPECT_STREQ(status.getFileName(), "host.c");
+}
+
+TEST_F(Exports, hostStatusIsWrittenOnlyWithinItsDeclaredSize) {
+    struct tCase {
+        std::uint32_t declared;
+        std::size_t writable; // bytes the library may write
+    };
+    const tCase cases[] = {{8, 8}, {9, 8}, {163, 8}, {164, 164}, {200, 164}};
+    for (const tCase& c : cases) {
+        tHostBlock host(c.declared);
+        unsigned count = 5;
+        qvPeripheralModule_GetCount_NoCache(nullptr, "X-1", &count, host.record());
+        EXPECT_EQ(host.code(), kStatusInvalidParameter) << c.declared;
+        EXPECT_EQ(count, 5u);
+        EXPECT_TRUE(host.markedFrom(c.writable)) << c.declared;
+        if (c.writable == 164) {
+            EXPECT_STREQ(nQVBRIXS100_getStatusFileName(host.record()),
+                         "source/pxiePeripheralModuleDriver.cpp");
+            EXPECT_GT(nQVBRIXS100_getStatusLineNumber(host.record()), 0u);
+        }
+    }
+}
+
+TEST_F(Exports, outOfMemoryBecomesMemoryFullAndReleasesTheMutex) {
+    // Long texts do not fit a string's inline buffer: copying them allocates.
+    tDeviceInfo record = makeRecord("ACME", "X-1", "ffff ffff ffff ffff #ffffffffffffffff");
+    add(record);
+    tNameBuffers buffers;
+    int code = 0;
+    {
+        nAllocation::tFailAllocations failing;
+        code = PXISA_PeripheralModule_GetName("ACME", "X-1", 1, buffers.name, buffers.resourceName);
+    }
+    EXPECT_EQ(code, kStatusMemoryFull);
+    EXPECT_TRUE(buffers.untouched());
+    EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+    unsigned value = 0;
+    {
+        nAllocation::tFailAllocations failing;
+        code = PXISA_PeripheralModule_GetInformation(record.descriptiveName.c_str(), "", 0, &value);
+    }
+    EXPECT_EQ(code, kStatusMemoryFull);
+    EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+    // The directory is intact afterwards.
+    EXPECT_EQ(PXISA_PeripheralModule_GetName("ACME", "X-1", 1, buffers.name, buffers.resourceName),
+              kStatusSuccess);
+    EXPECT_STREQ(buffers.name, "ffff ffff ffff ffff #ffffffffffffffff");
+}
+
+TEST(LibraryLifetime, attachFailsWhenTheCacheMutexCannotBeCreated) {
+    nSimulation::reset();
+    nSimulation::injectFailure(tOperation::createMutex, 1, 8);
+    EXPECT_FALSE(handleLoaderCall(kProcessAttach));
+    EXPECT_EQ(nSimulation::takeDebugOutput(),
+              "CreateMutex failed in nQVBRIXS100_constructMutex with OS status 8\n");
+    // The loader follows a failed attach with a detach, which frees the directory.
+    EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+    EXPECT_EQ(nSimulation::openMutexCount(), 0);
+}
+
+TEST(LibraryLifetime, attachFailsWhenTheDirectoryCannotBeAllocated) {
+    nSimulation::reset();
+    bool attached = true;
+    {
+        nAllocation::tFailAllocations failing;
+        attached = handleLoaderCall(kProcessAttach);
+    }
+    EXPECT_FALSE(attached);
+    EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+    EXPECT_EQ(nSimulation::openMutexCount(), 0);
+}
+
+TEST(LibraryLifetime, threadCallsAndUnknownReasonsSucceedAndChangeNothing) {
+    nSimulation::reset();
+    ASSERT_TRUE(handleLoaderCall(kProcessAttach));
+    for (const std::uint32_t reason : {2u, 3u, 4u, 0xFFFFFFFFu}) {
+        EXPECT_TRUE(handleLoaderCall(reason));
+    }
+    EXPECT_EQ(nSimulation::openMutexCount(), 1);
+    EXPECT_EQ(nSimulation::callCount(tOperation::createMutex), 1u);
+    EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+    EXPECT_EQ(nSimulation::openMutexCount(), 0);
+}
+
+TEST(StatusRecordHeap, allocationFailureYieldsNone) {
+    nQVBRIXS100_tStatus* record = nullptr;
+    {
+        nAllocation::tFailAllocations failing;
+        record = nQVBRIXS100_allocateStatus();
+    }
+    EXPECT_EQ(record, nullptr);
+}

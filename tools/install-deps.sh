@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on Debian, if anything is missing:
+# CMake and Ninja, g++ and googletest, MinGW-w64 (posix threads) and Wine
+# for x64 and x86 (the i386 architecture is added for wine32).
+# Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ googletest binutils mingw-w64 g++-mingw-w64-x86-64-posix
+    g++-mingw-w64-i686-posix wine wine64 wine32:i386 util-linux)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+fi
+as_root apt-get update -qq
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null

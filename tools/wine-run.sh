@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, headless, in the given prefix (made on
+# first use). The prefix is a WoW64 one: it runs x64 and x86 programs.
+# usage: wine-run.sh PREFIX 64|32 PROGRAM [ARGUMENT...]
+set -euo pipefail
+prefix=$1
+bits=$2
+shift 2
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=${QV_WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=
+
+"$(dirname "$0")/wine-prefix.sh" "$prefix"
+
+if [ "$bits" = 32 ]; then
+    exec /usr/lib/wine/wine "$@"
+fi
+exec /usr/lib/wine/wine64 "$@"

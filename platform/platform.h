@@ -3,8 +3,8 @@
 // per system call it stands for, so the algorithms above stay portable.
 //
 // Implementations: platform/win32/ (the real calls, Windows only) and the
-// simulated machine of the tests. Failures cross as Windows error numbers
-// (0 = success).
+// simulated machine of the tests. Failures cross as Windows error numbers:
+// a call that fails leaves its number for lastError(), as GetLastError does.
 #ifndef QVDORVAXU_PLATFORM_PLATFORM_H
 #define QVDORVAXU_PLATFORM_PLATFORM_H
 
@@ -13,10 +13,20 @@
 
 namespace nPlatform {
 
-// An operating-system handle (a mutex, a device file). Null is no handle.
+// An operating-system handle (a mutex, a device file).
 using tHandle = void*;
 
-// Debugger output: hands a NUL-terminated text to the debugger of the process.
+// The value with all bits set: a device file that is not open.
+inline tHandle invalidHandle() noexcept {
+    return reinterpret_cast<tHandle>(~static_cast<std::uintptr_t>(0));
+}
+
+// The error number of the last call of this thread that failed.
+std::uint32_t lastError() noexcept;
+
+// ---- Debugger output and the fatal stop
+
+// Hands a NUL-terminated text to the debugger of the process.
 void outputDebugString(const char* text) noexcept;
 
 // The breakpoint trap. Under a debugger the program halts here; without one
@@ -26,9 +36,10 @@ void breakpoint() noexcept;
 // Ends the process at once with the given exit code.
 [[noreturn]] void terminateProcess(unsigned exitCode) noexcept;
 
-// Unnamed, process-private mutex, created unowned. Returns null on failure
-// and stores the system's error number in *error.
-tHandle createMutex(std::uint32_t* error) noexcept;
+// ---- Locks
+
+// Unnamed, process-private mutex, created unowned; null on failure.
+tHandle createMutex() noexcept;
 
 enum class tWaitResult { acquired, abandoned, timedOut, failed };
 
@@ -48,6 +59,8 @@ bool enterCriticalSection(tCriticalSectionStorage& section) noexcept;
 void leaveCriticalSection(tCriticalSectionStorage& section) noexcept;
 void deleteCriticalSection(tCriticalSectionStorage& section) noexcept;
 
+// ---- Clock and threads
+
 // Milliseconds since the system started; wraps after 2^32.
 std::uint32_t tickCount() noexcept;
 // Time between two clock interrupts, in units of 100 nanoseconds.
@@ -55,6 +68,105 @@ std::uint32_t clockIntervalHundredNs() noexcept;
 // The calling thread's identifier, and the handle that stands for it.
 std::uint32_t currentThreadId() noexcept;
 tHandle currentThreadPseudoHandle() noexcept;
+
+// ---- Text
+
+// Narrows a UTF-16 driver text of at most `units` code units (it ends
+// earlier at a NUL unit) as the runtime's wcstombs does under the current
+// locale, into at most maxBytes bytes followed by a NUL (`text` has room for
+// maxBytes + 1). Conversion stops at the first unit that cannot be
+// converted; the bytes before it stay, terminated.
+void narrowText(const char16_t* units, std::size_t unitCount, char* text,
+                std::size_t maxBytes) noexcept;
+
+// ---- Memory: zero-filled blocks; null on failure
+
+// Local memory (LocalAlloc with LPTR), for property buffers.
+void* allocateLocal(std::size_t size) noexcept;
+void freeLocal(void* block) noexcept;
+// Process heap (HeapAlloc with HEAP_ZERO_MEMORY), for interface details.
+void* allocateHeap(std::size_t size) noexcept;
+void freeHeap(void* block) noexcept;
+
+// ---- Device installation (SetupAPI)
+
+// The Windows 16-byte identifier layout.
+struct tGuid {
+    std::uint32_t data1;
+    std::uint16_t data2;
+    std::uint16_t data3;
+    std::uint8_t data4[8];
+};
+
+// A device information set; null stands for INVALID_HANDLE_VALUE.
+using tDeviceSet = void*;
+
+// One device of a set, as SP_DEVINFO_DATA identifies it.
+struct tDeviceRecord {
+    tGuid setupClass;
+    std::uint32_t deviceInstance;
+    std::uintptr_t reserved;
+};
+
+// One interface of a set, as SP_DEVICE_INTERFACE_DATA identifies it.
+struct tInterfaceRecord {
+    tGuid interfaceClass;
+    std::uint32_t flags;
+    std::uintptr_t reserved;
+};
+
+// Registry properties of a device.
+enum : std::uint32_t {
+    kPropertyDeviceDescription = 0, // SPDRP_DEVICEDESC
+    kPropertyHardwareId = 1,        // SPDRP_HARDWAREID
+    kPropertyBusNumber = 21,        // SPDRP_BUSNUMBER
+    kPropertyAddress = 28,          // SPDRP_ADDRESS
+};
+
+// The present devices that offer an interface of the class
+// (DIGCF_PRESENT | DIGCF_DEVICEINTERFACE); null on failure.
+tDeviceSet openInterfaceDeviceSet(const tGuid& interfaceClass) noexcept;
+// The present devices of every setup class (DIGCF_PRESENT | DIGCF_ALLCLASSES).
+tDeviceSet openAllClassesDeviceSet() noexcept;
+// The index-th device of the set (from 0); false when there is none.
+bool enumerateDevice(tDeviceSet set, std::uint32_t index, tDeviceRecord* device) noexcept;
+// A registry property into the buffer. For a buffer too small it fails with
+// ERROR_INSUFFICIENT_BUFFER (122) and stores the size needed, when
+// requiredSize is given.
+bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32_t property,
+                        void* buffer, std::uint32_t bufferSize,
+                        std::uint32_t* requiredSize) noexcept;
+// The index-th interface of the class in the set, not restricted to one device.
+bool enumerateInterface(tDeviceSet set, const tGuid& interfaceClass, std::uint32_t index,
+                        tInterfaceRecord* interfaceRecord) noexcept;
+// The interface's detail record (SP_DEVICE_INTERFACE_DETAIL_DATA_A). With no
+// buffer and size 0 it is the size query: it fails with
+// ERROR_INSUFFICIENT_BUFFER and stores the size needed. With a buffer of that
+// size it fills the record, its size field set for the caller.
+bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord, void* detail,
+                         std::uint32_t detailSize, std::uint32_t* requiredSize) noexcept;
+// The NUL-terminated device path inside a filled detail record.
+const char* interfaceDetailPath(const void* detail) noexcept;
+void destroyDeviceSet(tDeviceSet set) noexcept;
+
+// ---- Device files
+
+// Room for the system's OVERLAPPED record, zero-filled by the caller.
+struct tOverlapped {
+    alignas(8) unsigned char bytes[32];
+};
+
+// Opens a device path for reading and writing, sharing both, existing files
+// only, for overlapped requests; invalidHandle() on failure.
+tHandle openDeviceFile(const char* path) noexcept;
+// Starts a control request. True when it completed at once (bytesReturned
+// set); false with ERROR_IO_PENDING (997) when it completes later; false with
+// another error number when it failed.
+bool deviceIoControl(tHandle device, std::uint32_t code, const void* input,
+                     std::uint32_t inputSize, void* output, std::uint32_t outputSize,
+                     std::uint32_t* bytesReturned, tOverlapped* overlapped) noexcept;
+// Waits for a pending request to complete; true on success, bytes set.
+bool waitForRequest(tHandle device, tOverlapped* overlapped, std::uint32_t* bytesReturned) noexcept;
 
 } // namespace nPlatform
 

@@ -11,12 +11,11 @@ void nQVBRIXS100_constructMutex(nQVBRIXS100_tMutex* mutex,
     nQVBRIXS100_assert(mutex != NULL);
     mutex->handle = nullptr;
     if (nQVBRIXS100_isNotFatalStatus(statusPtr)) {
-        std::uint32_t error = 0;
-        mutex->handle = nPlatform::createMutex(&error);
+        mutex->handle = nPlatform::createMutex();
         if (mutex->handle == nullptr) {
             nQVBRIXS100_printf(
                 "CreateMutex failed in nQVBRIXS100_constructMutex with OS status %u\n",
-                static_cast<unsigned>(error));
+                static_cast<unsigned>(nPlatform::lastError()));
             QV_SET_STATUS(statusPtr, kStatusMemoryFull);
         }
     }

@@ -1,6 +1,6 @@
 #include "source/tDeviceList.h"
 
-#include "protons/cruntime/compareTextNoCase.h"
+#include "protons/cruntime/compareFoldedText.h"
 #include "quarks/tMutexGuard.h"
 
 #include <iterator>
@@ -11,7 +11,7 @@ using nQVBRIX000::tMutexGuard;
 using nQVBRIX000::tStatus;
 
 int tDeviceKeyLess::compare(const char* left, const char* right) noexcept {
-    return compareTextNoCase(left, right);
+    return compareFoldedText(left, right);
 }
 
 // Every operation holds the cache mutex for its whole run; the guard takes

@@ -1,9 +1,11 @@
-// Debugger output and the fatal stop, on Windows.
+// Debugger output, the fatal stop and the last error, on Windows.
 #include "platform/platform.h"
 
 #include <windows.h>
 
 namespace nPlatform {
+
+std::uint32_t lastError() noexcept { return GetLastError(); }
 
 void outputDebugString(const char* text) noexcept {
     OutputDebugStringA(text);

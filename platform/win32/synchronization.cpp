@@ -14,13 +14,7 @@ static CRITICAL_SECTION* section(tCriticalSectionStorage& storage) noexcept {
     return reinterpret_cast<CRITICAL_SECTION*>(storage.bytes);
 }
 
-tHandle createMutex(std::uint32_t* error) noexcept {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
-    if (mutex == nullptr) {
-        *error = GetLastError();
-    }
-    return mutex;
-}
+tHandle createMutex() noexcept { return CreateMutexA(nullptr, FALSE, nullptr); }
 
 tWaitResult waitForMutex(tHandle mutex) noexcept {
     switch (WaitForSingleObject(mutex, INFINITE)) {

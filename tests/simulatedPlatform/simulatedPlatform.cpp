@@ -62,7 +62,13 @@ std::mutex* sectionLock(nPlatform::tCriticalSectionStorage& storage) {
 static_assert(sizeof(std::mutex) <= sizeof(nPlatform::tCriticalSectionStorage::bytes),
               "the simulated critical section must fit its storage");
 
+thread_local std::uint32_t lastErrorNumber = 0;
+
 } // namespace
+
+void setLastError(std::uint32_t error) { lastErrorNumber = error; }
+
+std::uint32_t lastErrorOfThread() { return lastErrorNumber; }
 
 void reset() {
     tMachine& m = machine();
@@ -123,6 +129,8 @@ void setClockInterval(std::uint32_t hundredNanoseconds) {
 
 namespace nPlatform {
 
+std::uint32_t lastError() noexcept { return nSimulation::lastErrorOfThread(); }
+
 using nSimulation::machine;
 using nSimulation::tMachine;
 using nSimulation::tOperation;
@@ -146,15 +154,15 @@ void terminateProcess(unsigned exitCode) noexcept {
     std::_Exit(static_cast<int>(exitCode & 0xFF));
 }
 
-tHandle createMutex(std::uint32_t* error) noexcept {
+tHandle createMutex() noexcept {
     std::uint32_t injectedError = 0;
     if (nSimulation::injected(tOperation::createMutex, injectedError)) {
-        *error = injectedError;
+        nSimulation::setLastError(injectedError);
         return nullptr;
     }
     auto* mutex = new (std::nothrow) nSimulation::tSimulatedMutex;
     if (mutex == nullptr) {
-        *error = 8; // ERROR_NOT_ENOUGH_MEMORY
+        nSimulation::setLastError(8); // ERROR_NOT_ENOUGH_MEMORY
         return nullptr;
     }
     nSimulation::adjust(&tMachine::openMutexes, 1);
@@ -164,8 +172,9 @@ tHandle createMutex(std::uint32_t* error) noexcept {
 tWaitResult waitForMutex(tHandle handle) noexcept {
     auto* mutex = static_cast<nSimulation::tSimulatedMutex*>(handle);
     std::uint32_t outcome = 0;
+    tWaitResult result = tWaitResult::acquired;
     if (nSimulation::injected(tOperation::waitForMutex, outcome)) {
-        const auto result = static_cast<tWaitResult>(outcome);
+        result = static_cast<tWaitResult>(outcome);
         if (result != tWaitResult::abandoned) {
             return result;
         }
@@ -173,7 +182,7 @@ tWaitResult waitForMutex(tHandle handle) noexcept {
     }
     mutex->lock.lock();
     nSimulation::adjust(&tMachine::heldMutexes, 1);
-    return outcome != 0 ? static_cast<tWaitResult>(outcome) : tWaitResult::acquired;
+    return result;
 }
 
 void releaseMutex(tHandle handle) noexcept {

@@ -40,6 +40,10 @@ int liveCriticalSectionCount();
 // Debugger output since the last take (or reset); taking clears it.
 std::string takeDebugOutput();
 
+// The error number that nPlatform::lastError() gives on the calling thread.
+void setLastError(std::uint32_t error);
+std::uint32_t lastErrorOfThread();
+
 void setTickCount(std::uint32_t milliseconds);
 void setClockInterval(std::uint32_t hundredNanoseconds);
 

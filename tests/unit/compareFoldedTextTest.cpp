@@ -1,4 +1,4 @@
-#include "protons/cruntime/compareTextNoCase.h"
+#include "protons/cruntime/compareFoldedText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ int sign(int value) {
 }
 } // namespace
 
-TEST(CompareTextNoCase, foldsOnlyAtoZAndStopsAtNul) {
+TEST(CompareFoldedText, foldsOnlyAtoZAndStopsAtNul) {
     struct tCase {
         const char* left;
         const char* right;
@@ -24,7 +24,7 @@ TEST(CompareTextNoCase, foldsOnlyAtoZAndStopsAtNul) {
         {"ab\0cd", "AB", 0},
     };
     for (const tCase& c : cases) {
-        EXPECT_EQ(sign(compareTextNoCase(c.left, c.right)), c.order) << c.left << " / " << c.right;
-        EXPECT_EQ(sign(compareTextNoCase(c.right, c.left)), -c.order) << c.right << " / " << c.left;
+        EXPECT_EQ(sign(compareFoldedText(c.left, c.right)), c.order) << c.left << " / " << c.right;
+        EXPECT_EQ(sign(compareFoldedText(c.right, c.left)), -c.order) << c.right << " / " << c.left;
     }
 }

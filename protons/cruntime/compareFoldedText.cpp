@@ -1,4 +1,4 @@
-#include "protons/cruntime/compareTextNoCase.h"
+#include "protons/cruntime/compareFoldedText.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ unsigned foldCase(unsigned char byte) {
 
 } // namespace
 
-int compareTextNoCase(const char* left, const char* right) noexcept {
+int compareFoldedText(const char* left, const char* right) noexcept {
     const auto* l = reinterpret_cast<const unsigned char*>(left);
     const auto* r = reinterpret_cast<const unsigned char*>(right);
     for (;; ++l, ++r) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace nSimulation {
@@ -23,6 +24,7 @@ struct tMachine {
     int openMutexes = 0;
     int heldMutexes = 0;
     int liveSections = 0;
+    int sectionMisuses = 0;
     std::uint32_t tickCount = 0;
     std::uint32_t clockInterval = kDefaultClockInterval;
 };
@@ -55,20 +57,35 @@ struct tSimulatedMutex {
     std::mutex lock;
 };
 
-std::mutex* sectionLock(nPlatform::tCriticalSectionStorage& storage) {
-    return std::launder(reinterpret_cast<std::mutex*>(storage.bytes));
+// A critical section as Windows has it: the owning thread may enter again.
+// Leaving one that the thread does not hold is counted as a misuse instead
+// of corrupting the lock.
+struct tSimulatedSection {
+    std::recursive_mutex lock;
+    std::atomic<std::thread::id> owner{};
+    int depth = 0; // guarded by lock
+};
+
+tSimulatedSection* section(nPlatform::tCriticalSectionStorage& storage) {
+    return std::launder(reinterpret_cast<tSimulatedSection*>(storage.bytes));
 }
 
-static_assert(sizeof(std::mutex) <= sizeof(nPlatform::tCriticalSectionStorage::bytes),
+static_assert(sizeof(tSimulatedSection) <= sizeof(nPlatform::tCriticalSectionStorage::bytes),
               "the simulated critical section must fit its storage");
+static_assert(alignof(tSimulatedSection) <= alignof(nPlatform::tCriticalSectionStorage),
+              "the simulated critical section must be aligned in its storage");
 
 thread_local std::uint32_t lastErrorNumber = 0;
 
 } // namespace
 
-void setLastError(std::uint32_t error) { lastErrorNumber = error; }
+void setLastError(std::uint32_t error) {
+    lastErrorNumber = error;
+}
 
-std::uint32_t lastErrorOfThread() { return lastErrorNumber; }
+std::uint32_t lastErrorOfThread() {
+    return lastErrorNumber;
+}
 
 void reset() {
     tMachine& m = machine();
@@ -102,6 +119,11 @@ int heldMutexCount() {
     return machine().heldMutexes;
 }
 
+int criticalSectionMisuseCount() {
+    std::lock_guard<std::mutex> hold(machine().lock);
+    return machine().sectionMisuses;
+}
+
 int liveCriticalSectionCount() {
     std::lock_guard<std::mutex> hold(machine().lock);
     return machine().liveSections;
@@ -129,7 +151,9 @@ void setClockInterval(std::uint32_t hundredNanoseconds) {
 
 namespace nPlatform {
 
-std::uint32_t lastError() noexcept { return nSimulation::lastErrorOfThread(); }
+std::uint32_t lastError() noexcept {
+    return nSimulation::lastErrorOfThread();
+}
 
 using nSimulation::machine;
 using nSimulation::tMachine;
@@ -200,7 +224,7 @@ bool initializeCriticalSection(tCriticalSectionStorage& storage) noexcept {
     if (nSimulation::injected(tOperation::initializeCriticalSection, ignored)) {
         return false;
     }
-    new (storage.bytes) std::mutex;
+    new (storage.bytes) nSimulation::tSimulatedSection;
     nSimulation::adjust(&tMachine::liveSections, 1);
     return true;
 }
@@ -210,17 +234,28 @@ bool enterCriticalSection(tCriticalSectionStorage& storage) noexcept {
     if (nSimulation::injected(tOperation::enterCriticalSection, ignored)) {
         return false;
     }
-    nSimulation::sectionLock(storage)->lock();
+    nSimulation::tSimulatedSection* held = nSimulation::section(storage);
+    held->lock.lock();
+    held->owner = std::this_thread::get_id();
+    ++held->depth;
     return true;
 }
 
 void leaveCriticalSection(tCriticalSectionStorage& storage) noexcept {
-    nSimulation::sectionLock(storage)->unlock();
+    nSimulation::tSimulatedSection* held = nSimulation::section(storage);
+    if (held->owner != std::this_thread::get_id()) {
+        nSimulation::adjust(&tMachine::sectionMisuses, 1);
+        return;
+    }
+    if (--held->depth == 0) {
+        held->owner = std::thread::id();
+    }
+    held->lock.unlock();
 }
 
 void deleteCriticalSection(tCriticalSectionStorage& storage) noexcept {
-    using tLock = std::mutex;
-    nSimulation::sectionLock(storage)->~tLock();
+    using tSection = nSimulation::tSimulatedSection;
+    nSimulation::section(storage)->~tSection();
     nSimulation::adjust(&tMachine::liveSections, -1);
 }
 

@@ -36,6 +36,8 @@ int heldMutexCount();
 
 // Critical sections initialised and not yet deleted.
 int liveCriticalSectionCount();
+// Leaves of a critical section by a thread that did not hold it.
+int criticalSectionMisuseCount();
 
 // Debugger output since the last take (or reset); taking clears it.
 std::string takeDebugOutput();

@@ -1,0 +1,412 @@
+#include "trace/tTrace.h"
+
+#include "protons/cruntime/stringUtilities.h"
+#include "quarks/thread.h"
+#include "quarks/time.h"
+#include "trace/iTraceable.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace nQVDORVAX_1_3 {
+namespace nQVBRIX000 {
+
+namespace {
+
+constexpr const char* kVersionString = "v1.0";
+constexpr std::size_t kDumpLineSize = 94;
+
+// Lines this thread began while the lock could not be taken, per trace, so
+// that their endLine releases nothing the thread does not hold. Lines nest
+// in last-in first-out order on one thread, so a count per trace suffices.
+struct tUnlockedLines {
+    static constexpr int kTraces = 4;
+    const tTrace* trace[kTraces];
+    std::uint32_t count[kTraces];
+
+    std::uint32_t* find(const tTrace* owner) noexcept {
+        for (int i = 0; i < kTraces; ++i) {
+            if (trace[i] == owner && count[i] > 0) {
+                return &count[i];
+            }
+        }
+        return nullptr;
+    }
+    void add(const tTrace* owner) noexcept {
+        if (std::uint32_t* existing = find(owner)) {
+            ++*existing;
+            return;
+        }
+        for (int i = 0; i < kTraces; ++i) {
+            if (count[i] == 0) {
+                trace[i] = owner;
+                count[i] = 1;
+                return;
+            }
+        }
+    }
+};
+
+thread_local tUnlockedLines unlockedLines{};
+
+// What follows the last slash or backslash, searched from the last
+// character down to the second; the whole path when there is none.
+const char* lastPathElement(const char* path) noexcept {
+    for (std::size_t i = std::strlen(path); i > 1; --i) {
+        if (path[i - 1] == '/' || path[i - 1] == '\\') {
+            return path + i;
+        }
+    }
+    return path;
+}
+
+char* writeHexDigits(char* at, std::uint64_t value, std::uint64_t width) noexcept {
+    return formatUnsignedFixedWidth(at, value, width, 16);
+}
+
+} // namespace
+
+tTrace::tTrace(iTraceDestination* newDestination) noexcept : destination(newDestination) {}
+
+tTrace::~tTrace() {
+    enabled = false;
+    disableLocking();
+}
+
+void tTrace::lockLine() noexcept {
+    if (!lockReady) {
+        return;
+    }
+    tStatus mutexStatus;
+    if (!nQVBRIXS100_acquireCriticalSection(&lock, mutexStatus)) {
+        unlockedLines.add(this);
+    }
+}
+
+void tTrace::unlockLine() noexcept {
+    if (!lockReady) {
+        return;
+    }
+    if (std::uint32_t* unlocked = unlockedLines.find(this)) {
+        --*unlocked;
+        return;
+    }
+    nQVBRIXS100_releaseCriticalSection(&lock);
+}
+
+void tTrace::flush() noexcept {
+    lineBuffer[writePosition] = '\0';
+    destination->write(lineBuffer);
+    writePosition = 0;
+}
+
+void tTrace::appendText(const char* text, std::uint32_t limit, std::uint32_t* counter) noexcept {
+    if (!enabled) {
+        return;
+    }
+    if (counter != nullptr && *counter >= limit) {
+        return;
+    }
+    const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
+    std::uint32_t copied = 0;
+    bool lineFeed = false;
+    for (; text[copied] != '\0' && copied < room; ++copied) {
+        lineBuffer[writePosition++] = text[copied];
+        lineFeed = lineFeed || text[copied] == '\n';
+        if (writePosition == kBufferedCharacters) {
+            flush();
+            lineFeed = false;
+        }
+    }
+    if (lineFeed) {
+        flush();
+    }
+    if (counter != nullptr) {
+        *counter += copied;
+    }
+}
+
+void tTrace::appendBytes(const void* bytes, std::uint32_t length, std::uint32_t limit,
+                         std::uint32_t* counter) noexcept {
+    if (!enabled) {
+        return;
+    }
+    if (counter != nullptr && *counter >= limit) {
+        return;
+    }
+    const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
+    const std::uint32_t taken = length < room ? length : room;
+    const auto* source = static_cast<const char*>(bytes);
+    bool lineFeed = false;
+    for (std::uint32_t i = 0; i < taken; ++i) {
+        lineBuffer[writePosition++] = source[i];
+        lineFeed = lineFeed || source[i] == '\n';
+        if (writePosition == kBufferedCharacters) {
+            flush();
+            lineFeed = false;
+        }
+    }
+    if (lineFeed) {
+        flush();
+    }
+    if (counter != nullptr) {
+        *counter += taken;
+    }
+}
+
+void tTrace::appendPrefix(const char* componentName, std::uint32_t lineNumber, const char* fileName,
+                          std::uint32_t tag) noexcept {
+    const char* separator = "[";
+    std::uint32_t totalCharsPrinted = 0;
+    bool anyField = false;
+    const std::uint32_t padTo = prefixWidth >= 1 ? prefixWidth - 1 : 0;
+    const std::uint32_t limit = fixedWidth ? padTo : kNoLimit;
+    char number[kUnsignedTextSize];
+
+    const auto field = [&](const char* text) {
+        appendText(separator, limit, &totalCharsPrinted);
+        appendText(text, limit, &totalCharsPrinted);
+        separator = "--";
+        anyField = true;
+    };
+    if (showComponentName) {
+        field(componentName);
+    }
+    if (showVersion) {
+        field(kVersionString);
+    }
+    if (showLineNumber) {
+        formatUnsigned(number, lineNumber, 10);
+        field(number);
+    }
+    if (showFileName) {
+        field(showFullPath ? fileName : lastPathElement(fileName));
+    }
+    if (showThreadId) {
+        tStatus threadStatus;
+        nQVBRIXS100_tThreadInfo current{};
+        nQVBRIXS100_getThreadInfo(&current, threadStatus);
+        formatUnsigned(number, current.threadId, 16);
+        field(number);
+    }
+    if (showTime) {
+        tStatus timeStatus;
+        formatUnsigned(number, nQVBRIXS100_getClockTicks(timeStatus), 10);
+        field(number);
+    }
+    if (showTag) {
+        formatUnsigned(number, tag, 10);
+        field(number);
+    }
+    for (; totalCharsPrinted < padTo; ++totalCharsPrinted) {
+        appendText(anyField ? "-" : " ", kNoLimit, nullptr);
+    }
+    if (!(fixedWidth && prefixWidth == 0)) {
+        appendText(anyField ? "] " : "  ", kNoLimit, nullptr);
+    }
+}
+
+tTrace& tTrace::beginLine(const char* componentName, std::uint32_t lineNumber, const char* fileName,
+                          std::uint32_t tag, int scopeMode) noexcept {
+    lockLine();
+    appendPrefix(componentName, lineNumber, fileName, tag);
+    if (scopeMode == 2 && --indentLevel < 0) {
+        indentLevel = 0;
+    }
+    if (indentScopes) {
+        for (std::int32_t level = 0; level < indentLevel; ++level) {
+            appendText("  ", kNoLimit, nullptr);
+        }
+    }
+    if (scopeMode == 1) {
+        ++indentLevel;
+    }
+    return *this;
+}
+
+tTrace& tTrace::endLine() noexcept {
+    appendBytes("\n", 1, kNoLimit, nullptr);
+    unlockLine();
+    return *this;
+}
+
+tTrace& tTrace::operator<<(const char* text) noexcept {
+    appendText(text, kNoLimit, nullptr);
+    return *this;
+}
+
+tTrace& tTrace::operator<<(const std::string& text) noexcept {
+    return *this << text.c_str();
+}
+
+tTrace& tTrace::operator<<(const std::u16string& text) noexcept {
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        appendBytes(&low, 1, kNoLimit, nullptr);
+    }
+    return *this;
+}
+
+tTrace& tTrace::operator<<(const tByteRun& bytes) noexcept {
+    appendBytes(bytes.address, bytes.count, kNoLimit, nullptr);
+    return *this;
+}
+
+tTrace& tTrace::operator<<(char character) noexcept {
+    appendBytes(&character, 1, kNoLimit, nullptr);
+    return *this;
+}
+
+tTrace& tTrace::operator<<(unsigned char character) noexcept {
+    return *this << static_cast<char>(character);
+}
+
+tTrace& tTrace::operator<<(bool value) noexcept {
+    return *this << (value ? "true(1)" : "false(0)");
+}
+
+tTrace& tTrace::operator<<(const tUnsignedInBase& number) noexcept {
+    char text[kUnsignedTextSize];
+    formatUnsigned(text, number.value, number.base);
+    return *this << text;
+}
+
+tTrace& tTrace::operator<<(const tSignedInBase& number) noexcept {
+    char text[kSignedTextSize];
+    formatSigned(text, number.value, number.base);
+    return *this << text;
+}
+
+tTrace& tTrace::operator<<(double value) noexcept {
+    // "%.8Le" takes a long double: pass one. Room for the longest form,
+    // "-1.23456789e+308".
+    char text[32];
+    std::snprintf(text, sizeof text, "%.8Le", static_cast<long double>(value));
+    return *this << text;
+}
+
+tTrace& tTrace::operator<<(const tStatus& status) noexcept {
+    char report[1024];
+    if (status.formatContents(report, sizeof report) < 0) {
+        report[sizeof report - 1] = '\0';
+    }
+    return *this << report;
+}
+
+tTrace& tTrace::operator<<(const iTraceable& traceable) {
+    traceable.traceTo(*this);
+    return *this;
+}
+
+tTrace& tTrace::tracef(const char* format, ...) noexcept {
+    char line[kMaxTraceLine] = {};
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (length >= static_cast<int>(kMaxTraceLine)) {
+        appendText("!!Formatted string exceeds kMaxTraceLine characters!!", kNoLimit, nullptr);
+    }
+    if (length < 0) {
+        line[0] = '\0';
+    }
+    appendText(line, kNoLimit, nullptr);
+    return *this;
+}
+
+tTrace& tTrace::dumpMemory(const void* address, std::uint32_t length,
+                           std::uint32_t groupWidth) noexcept {
+    if (address == nullptr || length == 0) {
+        return *this;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(address);
+    if (groupWidth > length) {
+        groupWidth = length;
+    }
+    if (groupWidth > 16) {
+        groupWidth = 16;
+    }
+    if (groupWidth == 0) {
+        groupWidth = 1; // a width of 0 would divide by zero below
+    }
+    const std::uint32_t groups = 16 / groupWidth;
+    std::uint32_t offset = 0;
+    while (offset < length) {
+        char line[kDumpLineSize];
+        const std::uint32_t lineStart = offset;
+        char* at = writeHexDigits(line, reinterpret_cast<std::uintptr_t>(bytes + offset), 8);
+        *at++ = ':';
+        *at++ = ' ';
+        for (std::uint32_t group = 0; group < groups; ++group) {
+            for (std::uint32_t written = 0; written < groupWidth;) {
+                const std::uint32_t left = length - offset;
+                if (offset >= length) {
+                    *at++ = 'X';
+                    *at++ = 'X';
+                    written += 1;
+                } else if (groupWidth == 4 && left >= 4) {
+                    std::uint32_t value;
+                    std::memcpy(&value, bytes + offset, 4);
+                    at = writeHexDigits(at, value, 8);
+                    offset += 4;
+                    written += 4;
+                } else if (groupWidth == 2 && left >= 2) {
+                    std::uint16_t value;
+                    std::memcpy(&value, bytes + offset, 2);
+                    at = writeHexDigits(at, value, 4);
+                    offset += 2;
+                    written += 2;
+                } else {
+                    at = writeHexDigits(at, bytes[offset], 2);
+                    offset += 1;
+                    written += 1;
+                }
+            }
+            *at++ = ' ';
+        }
+        *at++ = ':';
+        *at++ = ' ';
+        for (std::uint32_t i = lineStart; i < offset; ++i) {
+            *at++ = bytes[i] >= 32 && bytes[i] <= 126 ? static_cast<char>(bytes[i]) : '.';
+        }
+        *at++ = '\n';
+        *at = '\0';
+        appendText(line, kNoLimit, nullptr);
+    }
+    return *this;
+}
+
+void tTrace::enableLocking() noexcept {
+    tStatus lockStatus;
+    if (!lockReady) {
+        nQVBRIXS100_constructCriticalSection(&lock, lockStatus);
+    }
+    if (lockStatus.isNotFatal()) {
+        lockReady = true;
+    }
+}
+
+void tTrace::disableLocking() noexcept {
+    if (lockReady) {
+        nQVBRIXS100_destructCriticalSection(&lock);
+    }
+    lockReady = false;
+}
+
+iTraceDestination* tTrace::setDestination(iTraceDestination* newDestination) noexcept {
+    const char* name = newDestination->getName();
+    lockLine();
+    *this << "Switching trace destination to " << name;
+    endLine();
+    iTraceDestination* previous = destination;
+    if (newDestination == previous || !newDestination->activate()) {
+        return previous;
+    }
+    destination = newDestination;
+    previous->deactivate();
+    return previous;
+}
+
+} // namespace nQVBRIX000
+} // namespace nQVDORVAX_1_3

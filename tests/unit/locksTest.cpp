@@ -139,19 +139,21 @@ TEST_F(Locks, twoThreadsRunTheirGuardedScopesOneAfterTheOther) {
 }
 
 TEST_F(Locks, criticalSectionLifetime) {
+    const int before = nSimulation::liveCriticalSectionCount();
     tStatus status;
     nQVBRIXS100_tCriticalSection section{};
     nQVBRIXS100_constructCriticalSection(&section, status);
     EXPECT_TRUE(section.initialized);
-    EXPECT_EQ(nSimulation::liveCriticalSectionCount(), 1);
+    EXPECT_EQ(nSimulation::liveCriticalSectionCount(), before + 1);
     EXPECT_TRUE(nQVBRIXS100_acquireCriticalSection(&section, status));
     nQVBRIXS100_releaseCriticalSection(&section);
     nQVBRIXS100_destructCriticalSection(&section);
-    EXPECT_EQ(nSimulation::liveCriticalSectionCount(), 0);
+    EXPECT_EQ(nSimulation::liveCriticalSectionCount(), before);
     nQVBRIXS100_destructCriticalSection(nullptr);
 }
 
 TEST_F(Locks, criticalSectionLowMemoryFailures) {
+    const int live = nSimulation::liveCriticalSectionCount();
     {
         nSimulation::injectFailure(tOperation::initializeCriticalSection, 1, 0);
         tStatus status;
@@ -160,7 +162,7 @@ TEST_F(Locks, criticalSectionLowMemoryFailures) {
         EXPECT_EQ(status.getCode(), kStatusMemoryFull);
         EXPECT_FALSE(section.initialized);
         nQVBRIXS100_destructCriticalSection(&section);
-        EXPECT_EQ(nSimulation::liveCriticalSectionCount(), 0);
+        EXPECT_EQ(nSimulation::liveCriticalSectionCount(), live);
     }
     {
         tStatus status;

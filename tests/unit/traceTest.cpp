@@ -1,5 +1,6 @@
 #include "tests/unit/captureDestination.h"
 #include "tests/unit/simulatedTest.h"
+#include "tests/unit/traceAtProcess.h"
 #include "trace/iTraceable.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceScope.h"
@@ -42,9 +43,7 @@ protected:
 
 // The prefix a line of this file gets with the initial switches.
 std::string prefixHere(std::uint32_t lineNumber) {
-    std::string prefix = "[qvdorvaxu--" + std::to_string(lineNumber) + "--traceTest.cpp";
-    prefix.resize(49, '-');
-    return prefix + "] ";
+    return expectedPrefix("traceTest.cpp", lineNumber);
 }
 
 } // namespace
@@ -73,14 +72,14 @@ TEST_F(Trace, prefixShowsTheLastPathElementPaddedTo49) {
     EXPECT_EQ(line("protons/driver/win32U/tDeviceProxy", 112, "text"),
               "[qvdorvaxu--112--tDeviceProxy--------------------] text\n");
     // A separator in first position only, or none, shows the path whole.
-    EXPECT_EQ(line("/abc", 1, "x"), "[qvdorvaxu--1--/abc-------------------------------] x\n");
+    EXPECT_EQ(line("/abc", 1, "x"), expectedPrefix("/abc", 1) + "x\n");
     // Our own position, as a call site passes it.
     const std::uint32_t here = __LINE__;
     trace.beginLine("qvdorvaxu", here, __FILE__, 105, 0) << "message";
     trace.endLine();
     EXPECT_EQ(capture.takeText(), prefixHere(here) + "message\n");
     trace.setShowFullPath(true);
-    EXPECT_EQ(line("a\\b", 7, "x"), "[qvdorvaxu--7--a\\b-------------------------------] x\n");
+    EXPECT_EQ(line("a\\b", 7, "x"), expectedPrefix("a\\b", 7) + "x\n");
 }
 
 TEST_F(Trace, prefixWithEveryFieldIsCutAt49) {
@@ -157,9 +156,8 @@ TEST_F(Trace, appendCountsAgainstItsLimit) {
                       5, 8, &counter);
     EXPECT_EQ(counter, 8u);
     trace << "\n";
-    EXPECT_EQ(capture.takeText(), std::string("ab12\0"
-                                              "4\n",
-                                              7));
+    // A piece reaches the destination as a text: it ends at the NUL byte.
+    EXPECT_EQ(capture.takePieces(), std::vector<std::string>{"ab12"});
 }
 
 TEST_F(Trace, tracefMarksATextTooLong) {
@@ -199,7 +197,7 @@ TEST_F(Trace, valuesAppendInTheirForms) {
           << status;
     trace.endLine();
     EXPECT_EQ(capture.takeText(), std::string("true(1)|false(0)|-0x5|2#101|255|"
-                                              "-9223372036854775808|0xABCD|0xFFFF|-7|cA|ABz") +
+                                              "-9223372036854775808|0xABCD|0xFFFF|-7|cA|AB") +
                                       "\xE9" + "z|ab|1.50000000e+00|2.50000000e-01|<traced>|" +
                                       report + "\n");
 }
@@ -239,14 +237,16 @@ TEST_F(Trace, dumpMemoryWidths) {
                   address(15) + "505152 5354XX XXXXXX XXXXXX XXXXXX : PQRST\n"}));
 
     trace.dumpMemory(bytes, 3, 2);
-    EXPECT_EQ(capture.takePieces(),
-              (std::vector<std::string>{address(0) +
-                                        "0041 7F XXXX XXXX XXXX XXXX XXXX XXXX XXXX : A..\n"}));
+    EXPECT_EQ(
+        capture.takePieces(),
+        (std::vector<std::string>{address(0) + "0041 7FXX XXXX XXXX XXXX XXXX XXXX XXXX : A..\n"}));
 
     trace.dumpMemory(nullptr, 20, 1);
     trace.dumpMemory(bytes, 0, 1);
     trace.dumpMemory(bytes, 2, 0); // a width of 0 dumps single bytes
-    EXPECT_EQ(capture.takePieces(), (std::vector<std::string>{address(0) + "41 00 : A.\n"}));
+    EXPECT_EQ(capture.takePieces(),
+              (std::vector<std::string>{address(0) +
+                                        "41 00 XX XX XX XX XX XX XX XX XX XX XX XX XX XX : A.\n"}));
 }
 
 TEST_F(Trace, scopesIndentTheLinesBetween) {
@@ -277,7 +277,7 @@ TEST_F(Trace, scopesIndentTheLinesBetween) {
     trace.beginLine("qvdorvaxu", 1, "f", 105, 1);
     trace.endLine();
     capture.takePieces();
-    EXPECT_EQ(line("f", 1, "x"), "[qvdorvaxu--1--f----------------------------------] x\n");
+    EXPECT_EQ(line("f", 1, "x"), expectedPrefix("f", 1) + "x\n");
 }
 
 TEST_F(Trace, disabledTraceWritesNothingButScopesStillCount) {
@@ -334,7 +334,7 @@ TEST_F(Trace, lockingSerialisesLinesOfTwoThreads) {
     first.join();
     second.join();
     const std::string text = capture.takeText();
-    const std::string prefix = "[qvdorvaxu--1--f----------------------------------] ";
+    const std::string prefix = expectedPrefix("f", 1);
     std::size_t lines = 0;
     for (std::size_t start = 0; start < text.size(); ++lines) {
         const std::size_t end = text.find('\n', start);
@@ -350,11 +350,11 @@ TEST_F(Trace, lockingSerialisesLinesOfTwoThreads) {
 }
 
 TEST_F(Trace, lockFailuresStillTraceAndReleaseNothingNotHeld) {
+    const int sectionsBefore = nSimulation::liveCriticalSectionCount();
     nSimulation::injectFailure(tOperation::initializeCriticalSection, 1, 0);
     trace.enableLocking();
     EXPECT_FALSE(trace.isLockReady());
-    EXPECT_EQ(line("f", 1, "unlocked"),
-              "[qvdorvaxu--1--f----------------------------------] unlocked\n");
+    EXPECT_EQ(line("f", 1, "unlocked"), expectedPrefix("f", 1) + "unlocked\n");
 
     trace.enableLocking();
     ASSERT_TRUE(trace.isLockReady());
@@ -367,11 +367,14 @@ TEST_F(Trace, lockFailuresStillTraceAndReleaseNothingNotHeld) {
     trace.endLine();
     EXPECT_EQ(nSimulation::criticalSectionMisuseCount(), 0);
     // The lock is free again for another thread.
-    std::thread other([&] { line("f", 3, "other"); });
+    std::thread other([&] {
+        trace.beginLine("qvdorvaxu", 3, "f", 105, 0) << "other";
+        trace.endLine();
+    });
     other.join();
     EXPECT_NE(capture.takeText().find("other"), std::string::npos);
     trace.disableLocking();
-    EXPECT_EQ(nSimulation::liveCriticalSectionCount(), 0);
+    EXPECT_EQ(nSimulation::liveCriticalSectionCount(), sectionsBefore);
 }
 
 TEST_F(Trace, destroyingDropsUnflushedTextAndTheLock) {

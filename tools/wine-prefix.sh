@@ -4,7 +4,7 @@
 # program simply ends. Safe to call from parallel test runs.
 # usage: wine-prefix.sh PREFIX
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m "$1")
 [ -f "$prefix/.qv-ready" ] && exit 0
 
 mkdir -p "$(dirname "$prefix")"

@@ -3,7 +3,7 @@
 # first use). The prefix is a WoW64 one: it runs x64 and x86 programs.
 # usage: wine-run.sh PREFIX 64|32 PROGRAM [ARGUMENT...]
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m "$1")
 bits=$2
 shift 2
 

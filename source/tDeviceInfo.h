@@ -1,10 +1,14 @@
-// The module record: what the library knows of one peripheral module.
+// The module record: what the library knows of one peripheral module, and
+// the texts formed from its identity record.
 #ifndef QVDORVAXU_SOURCE_TDEVICEINFO_H
 #define QVDORVAXU_SOURCE_TDEVICEINFO_H
+
+#include "quarks/tStatus.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace nQVDORVAX_1_3 {
 
@@ -29,6 +33,58 @@ static_assert(offsetof(tModuleIdentity, attribute101) == 7, "attribute101 offset
 static_assert(offsetof(tModuleIdentity, idWords) == 8, "idWords offset");
 static_assert(offsetof(tModuleIdentity, idNumber) == 16, "idNumber offset");
 
+// A driver name text: 510 bytes of UTF-16LE, ended by a NUL unit when
+// shorter than the whole buffer.
+constexpr std::size_t kNameTextUnits = 255;
+// The longest texts of a record.
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMaxDescriptiveNameLength = 37; // "ffff ffff ffff ffff #" 16 digits
+constexpr std::size_t kMaxResourceNameLength = 24;    // "PXI0::255-255.255::INSTR"
+
+namespace nIdentityText {
+
+constexpr std::size_t kHexTextSize = 9;      // 8 digits, NUL
+constexpr std::size_t kDecimalTextSize = 12; // the longest signed 32-bit text, NUL
+
+// Write the value without leading zeros ("0" for 0), lower-case digits for
+// base 16, then a NUL; return the number of digits. `text` has room for the
+// value's digits and the NUL.
+std::size_t writeHex(std::uint64_t value, char* text) noexcept;
+std::size_t writeDecimal(std::uint32_t value, char* text) noexcept;
+
+template <class tInteger>
+constexpr bool kIsNarrowInteger =
+    std::is_integral<tInteger>::value && !std::is_same<tInteger, bool>::value &&
+    sizeof(tInteger) <= sizeof(std::uint32_t);
+
+// The bits of the value, zero-extended to 32 bits.
+template <class tInteger>
+constexpr std::uint32_t zeroExtend(tInteger value) noexcept {
+    return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<tInteger>>(value));
+}
+
+} // namespace nIdentityText
+
+// Lower-case hexadecimal text of the value, no prefix, no leading zeros.
+template <class tInteger>
+std::string toHexString(const tInteger& value) {
+    static_assert(nIdentityText::kIsNarrowInteger<tInteger>,
+                  "this can only convert int/short/char types to a hex string");
+    char text[nIdentityText::kHexTextSize];
+    const std::size_t length = nIdentityText::writeHex(nIdentityText::zeroExtend(value), text);
+    return std::string(text, length);
+}
+
+// Decimal text of the value, no sign, no leading zeros.
+template <class tInteger>
+std::string toDecimalString(const tInteger& value) {
+    static_assert(nIdentityText::kIsNarrowInteger<tInteger>,
+                  "this can only convert int/short/char types to a decimal string");
+    char text[nIdentityText::kDecimalTextSize];
+    const std::size_t length = nIdentityText::writeDecimal(nIdentityText::zeroExtend(value), text);
+    return std::string(text, length);
+}
+
 // A value: copies carry the identity bytes and all four texts. A new record
 // has zero identity bytes and empty texts.
 class tDeviceInfo {
@@ -39,10 +95,21 @@ public:
     std::string descriptiveName;
     std::string resourceName;
 
-    void setNamePair(const char* newMfgName, const char* newDeviceName) {
-        mfgName = newMfgName;
-        deviceName = newDeviceName;
-    }
+    // Replaces the pair with copies of the texts; the record is unchanged
+    // when copying throws.
+    void setNamePair(const char* newMfgName, const char* newDeviceName);
+    // Replaces the pair with the driver's two name texts, each narrowed to at
+    // most kMaxNameLength bytes under the current locale.
+    void setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
+                     const char16_t (&wDeviceName)[kNameTextUnits]);
+
+    // "1234 ab f00 ffff #12a3b4c": the four idWords in hexadecimal, then
+    // idNumber. Nothing happens when the status holds an error; running out
+    // of memory records kStatusMemoryFull and leaves the name as it was.
+    void buildDescriptiveName(nQVBRIX000::tStatus& status) noexcept;
+    // "PXI0::18-13.2::INSTR": bus, device and function in decimal. Same
+    // status rules.
+    void buildResourceName(nQVBRIX000::tStatus& status) noexcept;
 };
 
 // The record that lookups return when they find nothing.

@@ -5,7 +5,7 @@
 # Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ googletest binutils mingw-w64 g++-mingw-w64-x86-64-posix
+packages=(cmake ninja-build g++ googletest libbenchmark-dev binutils mingw-w64 g++-mingw-w64-x86-64-posix
     g++-mingw-w64-i686-posix wine wine64 wine32:i386 util-linux)
 
 as_root() {

@@ -101,19 +101,18 @@ void tTrace::flush() noexcept {
     writePosition = 0;
 }
 
-void tTrace::appendText(const char* text, std::uint32_t limit, std::uint32_t* counter) noexcept {
-    if (!enabled) {
-        return;
-    }
-    if (counter != nullptr && *counter >= limit) {
-        return;
-    }
-    const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
-    std::uint32_t copied = 0;
+void tTrace::copyIn(const char* source, std::uint32_t length) noexcept {
+    // A piece is handed on when the buffer is full, and at the end of an
+    // append that brought a line feed since the last hand-over.
     bool lineFeed = false;
-    for (; text[copied] != '\0' && copied < room; ++copied) {
-        lineBuffer[writePosition++] = text[copied];
-        lineFeed = lineFeed || text[copied] == '\n';
+    while (length > 0) {
+        const std::uint32_t room = kBufferedCharacters - writePosition;
+        const std::uint32_t chunk = length < room ? length : room;
+        std::memcpy(lineBuffer + writePosition, source, chunk);
+        lineFeed = lineFeed || std::memchr(source, '\n', chunk) != nullptr;
+        writePosition += chunk;
+        source += chunk;
+        length -= chunk;
         if (writePosition == kBufferedCharacters) {
             flush();
             lineFeed = false;
@@ -122,8 +121,23 @@ void tTrace::appendText(const char* text, std::uint32_t limit, std::uint32_t* co
     if (lineFeed) {
         flush();
     }
+}
+
+void tTrace::appendText(const char* text, std::uint32_t limit, std::uint32_t* counter) noexcept {
+    if (!enabled) {
+        return;
+    }
+    if (counter != nullptr && *counter >= limit) {
+        return;
+    }
+    const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
+    std::uint32_t length = 0;
+    while (length < room && text[length] != '\0') {
+        ++length;
+    }
+    copyIn(text, length);
     if (counter != nullptr) {
-        *counter += copied;
+        *counter += length;
     }
 }
 
@@ -137,19 +151,7 @@ void tTrace::appendBytes(const void* bytes, std::uint32_t length, std::uint32_t 
     }
     const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
     const std::uint32_t taken = length < room ? length : room;
-    const auto* source = static_cast<const char*>(bytes);
-    bool lineFeed = false;
-    for (std::uint32_t i = 0; i < taken; ++i) {
-        lineBuffer[writePosition++] = source[i];
-        lineFeed = lineFeed || source[i] == '\n';
-        if (writePosition == kBufferedCharacters) {
-            flush();
-            lineFeed = false;
-        }
-    }
-    if (lineFeed) {
-        flush();
-    }
+    copyIn(static_cast<const char*>(bytes), taken);
     if (counter != nullptr) {
         *counter += taken;
     }
@@ -199,8 +201,16 @@ void tTrace::appendPrefix(const char* componentName, std::uint32_t lineNumber, c
         formatUnsigned(number, tag, 10);
         field(number);
     }
-    for (; totalCharsPrinted < padTo; ++totalCharsPrinted) {
-        appendText(anyField ? "-" : " ", kNoLimit, nullptr);
+    // The fill, one character at a time in effect, many at a time in fact.
+    static const char kDashes[] =
+        "----------------------------------------------------------------";
+    static const char kSpaces[] =
+        "                                                                ";
+    while (totalCharsPrinted < padTo) {
+        const std::uint32_t left = padTo - totalCharsPrinted;
+        const std::uint32_t run = left < sizeof kDashes - 1 ? left : sizeof kDashes - 1;
+        appendBytes(anyField ? kDashes : kSpaces, run, kNoLimit, nullptr);
+        totalCharsPrinted += run;
     }
     if (!(fixedWidth && prefixWidth == 0)) {
         appendText(anyField ? "] " : "  ", kNoLimit, nullptr);
@@ -300,7 +310,7 @@ tTrace& tTrace::operator<<(const iTraceable& traceable) {
 }
 
 tTrace& tTrace::tracef(const char* format, ...) noexcept {
-    char line[kMaxTraceLine] = {};
+    char line[kMaxTraceLine];
     va_list arguments;
     va_start(arguments, format);
     const int length = std::vsnprintf(line, sizeof line, format, arguments);

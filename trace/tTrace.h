@@ -154,6 +154,7 @@ private:
     void lockLine() noexcept;
     void unlockLine() noexcept;
     void flush() noexcept;
+    void copyIn(const char* source, std::uint32_t length) noexcept;
     void appendPrefix(const char* componentName, std::uint32_t lineNumber, const char* fileName,
                       std::uint32_t tag) noexcept;
 

@@ -1,0 +1,99 @@
+// The cost of one typical trace line against the least work that produces
+// the same text: snprintf of the whole line into a buffer and one call to
+// the destination. Prints the ratio (of the medians with repetitions).
+// traceLine/0 runs without the line lock, traceLine/1 with it, as the
+// process-wide trace does.
+#include "trace/tTrace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+using nQVDORVAX_1_3::nQVBRIX000::iTraceDestination;
+using nQVDORVAX_1_3::nQVBRIX000::tTrace;
+
+namespace {
+
+// Takes every piece and throws it away, so only the trace's own work counts.
+class tDiscardDestination final : public iTraceDestination {
+public:
+    iTraceDestination& writeCount(const char*, std::uint32_t) noexcept override { return *this; }
+    iTraceDestination& write(const char* text) noexcept override {
+        benchmark::DoNotOptimize(text);
+        ++pieces;
+        return *this;
+    }
+    void configure(std::int32_t, std::int32_t) noexcept override {}
+    char* getOptions(char*, std::uint32_t, std::uint32_t*) noexcept override { return nullptr; }
+    bool activate() noexcept override { return true; }
+    void deactivate() noexcept override {}
+    const char* getName() noexcept override { return "discard"; }
+
+    long pieces = 0;
+};
+
+const char* kPath = "\\\\?\\root#qvsim#0000#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";
+
+void traceLine(benchmark::State& state) {
+    tDiscardDestination discard;
+    tTrace trace(&discard);
+    if (state.range(0) != 0) {
+        trace.enableLocking(); // as the process-wide trace runs
+    }
+    for (auto _ : state) {
+        trace.beginLine("qvdorvaxu", 477, "protons/driver/win32U/tDeviceFinder.cpp", 105, 0)
+            .tracef("Device found: %s", kPath)
+            .endLine();
+    }
+    benchmark::DoNotOptimize(discard.pieces);
+}
+
+void snprintfLine(benchmark::State& state) {
+    tDiscardDestination discard;
+    char line[1024];
+    for (auto _ : state) {
+        // The same text: prefix padded to 49 characters, "] ", the message.
+        std::snprintf(line, sizeof line, "[%s--%u--%s%.*s] Device found: %s\n", "qvdorvaxu", 477u,
+                      "tDeviceFinder.cpp", 49 - 34, "-------------------------------", kPath);
+        discard.write(line);
+    }
+    benchmark::DoNotOptimize(discard.pieces);
+}
+
+BENCHMARK(traceLine)->Arg(0)->Arg(1);
+BENCHMARK(snprintfLine);
+
+// Runs both and reports the ratio of their times.
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.aggregate_name.empty() && run.aggregate_name != "median") {
+                continue;
+            }
+            const std::string name = run.run_name.str();
+            if (name == "traceLine/1") {
+                trace = run.GetAdjustedRealTime();
+            } else if (name == "snprintfLine") {
+                baseline = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    double trace = 0;
+    double baseline = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    tRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.baseline > 0) {
+        std::printf("trace line (locked) / (snprintf + one write): %.2fx\n",
+                    reporter.trace / reporter.baseline);
+    }
+    benchmark::Shutdown();
+}

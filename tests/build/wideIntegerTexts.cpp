@@ -1,0 +1,14 @@
+// Must not compile: the number texts of the module record take integers of
+// at most 32 bits, and say so.
+#include "source/tDeviceInfo.h"
+
+#include <cstdint>
+#include <string>
+
+std::string hexTextOfWideInteger(const std::uint64_t& value) {
+    return nQVDORVAX_1_3::toHexString(value);
+}
+
+std::string decimalTextOfWideInteger(const std::uint64_t& value) {
+    return nQVDORVAX_1_3::toDecimalString(value);
+}

@@ -1,0 +1,313 @@
+#include "qvdorvaxu.h"
+
+#include "quarks/tStatus.h"
+#include "source/libraryLifetime.h"
+#include "source/tDeviceInfo.h"
+#include "tests/unit/allocationFailure.h"
+#include "tests/unit/simulatedTest.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using nQVDORVAX_1_3::getDeviceList;
+using nQVDORVAX_1_3::handleLoaderCall;
+using nQVDORVAX_1_3::kMaxDescriptiveNameLength;
+using nQVDORVAX_1_3::kMaxNameLength;
+using nQVDORVAX_1_3::kMaxResourceNameLength;
+using nQVDORVAX_1_3::kNameTextUnits;
+using nQVDORVAX_1_3::kProcessAttach;
+using nQVDORVAX_1_3::kProcessDetach;
+using nQVDORVAX_1_3::tDeviceInfo;
+using nQVDORVAX_1_3::toDecimalString;
+using nQVDORVAX_1_3::toHexString;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+
+namespace {
+
+using tIdentityBytes = std::array<std::uint8_t, 24>;
+
+const tIdentityBytes kWorkedExample = {0x12, 0x0d, 0x02, 0x21, 0x00, 0x00, 0x07, 0x03,
+                                       0x34, 0x12, 0xab, 0x00, 0x00, 0x0f, 0xff, 0xff,
+                                       0x4c, 0x3b, 0x2a, 0x01, 0x00, 0x00, 0x00, 0x00};
+
+// A record holding the identity bytes exactly as a driver returns them.
+tDeviceInfo recordOf(const tIdentityBytes& bytes) {
+    tDeviceInfo record;
+    static_assert(sizeof record.identity == sizeof(tIdentityBytes), "identity record size");
+    std::memcpy(&record.identity, bytes.data(), bytes.size());
+    return record;
+}
+
+void buildNames(tDeviceInfo& record) {
+    tStatus status;
+    record.buildDescriptiveName(status);
+    record.buildResourceName(status);
+    EXPECT_TRUE(status.isSuccess());
+}
+
+// The driver's two name buffers, each a block of exactly kNameTextUnits
+// units of its own, so that reading past one is caught by the sanitizer.
+class tDriverTexts {
+public:
+    tDriverTexts(const std::u16string& mfgUnits, const std::u16string& deviceUnits)
+        : mfg(std::make_unique<char16_t[][kNameTextUnits]>(1)),
+          device(std::make_unique<char16_t[][kNameTextUnits]>(1)) {
+        fill(mfg[0], mfgUnits);
+        fill(device[0], deviceUnits);
+    }
+    const char16_t (&wMfgName() const)[kNameTextUnits] { return mfg[0]; }
+    const char16_t (&wDeviceName() const)[kNameTextUnits] { return device[0]; }
+
+private:
+    // The units given, then filler that a conversion must never reach: a
+    // text shorter than the buffer ends with a NUL unit of its own.
+    static void fill(char16_t (&buffer)[kNameTextUnits], const std::u16string& units) {
+        for (std::size_t i = 0; i < kNameTextUnits; ++i) {
+            buffer[i] = i < units.size() ? units[i] : u'Z';
+        }
+    }
+    std::unique_ptr<char16_t[][kNameTextUnits]> mfg;
+    std::unique_ptr<char16_t[][kNameTextUnits]> device;
+};
+
+std::u16string repeated(std::size_t count, char16_t unit) {
+    return std::u16string(count, unit);
+}
+
+} // namespace
+
+TEST(DeviceInfoNamePair, driverTextsAreNarrowedToAtMost255Bytes) {
+    struct tCase {
+        const char* label;
+        std::u16string wMfgName;
+        std::u16string wDeviceName;
+        std::string mfgName;
+        std::string deviceName;
+    };
+    const tCase cases[] = {
+        {"plain", std::u16string(u"ACME\0", 5), std::u16string(u"X-1\0", 4), "ACME", "X-1"},
+        {"shortest", std::u16string(1, u'\0'), std::u16string(1, u'\0'), "", ""},
+        {"full buffers, no NUL", repeated(255, u'M'), repeated(255, u'\u00e9'),
+         std::string(255, 'M'), std::string(255, '\xe9')},
+        {"NUL in the middle", std::u16string(u"AC\0ME", 5), std::u16string(u"X\0-1", 4), "AC", "X"},
+        {"unconvertible unit", std::u16string(u"Caf\u20ac\0", 5), u"\u4e2d", "Caf", ""},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const tDriverTexts texts(c.wMfgName, c.wDeviceName);
+        tDeviceInfo record;
+        record.setNamePair("old", "names");
+        record.setNamePair(texts.wMfgName(), texts.wDeviceName());
+        EXPECT_EQ(record.mfgName, c.mfgName);
+        EXPECT_EQ(record.deviceName, c.deviceName);
+        EXPECT_LE(record.mfgName.size(), kMaxNameLength);
+        EXPECT_LE(record.deviceName.size(), kMaxNameLength);
+    }
+}
+
+TEST(DeviceInfoNamePair, failedCopyLeavesThePairAsItWas) {
+    tDeviceInfo record;
+    record.setNamePair("ACME", "X-1");
+    const std::string longName(100, 'n');
+    bool thrown = false;
+    {
+        // The first copy succeeds, the second fails.
+        nAllocation::tFailAllocations failing(1);
+        try {
+            record.setNamePair(longName.c_str(), longName.c_str());
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(record.mfgName, "ACME");
+    EXPECT_EQ(record.deviceName, "X-1");
+}
+
+// ---- Number texts
+
+TEST(NumberTexts, hexadecimalIsLowerCaseWithoutPrefixOrLeadingZeros) {
+    const std::pair<std::uint16_t, const char*> words[] = {
+        {0x0000, "0"},   {0x0001, "1"},    {0x000f, "f"},    {0x00ab, "ab"},
+        {0x0f00, "f00"}, {0x1000, "1000"}, {0x1234, "1234"}, {0xffff, "ffff"}};
+    for (const auto& c : words) {
+        EXPECT_EQ(toHexString(c.first), c.second);
+    }
+    EXPECT_EQ(toHexString(std::uint8_t{0xa0}), "a0");
+    EXPECT_EQ(toHexString(std::uint32_t{0xffffffffu}), "ffffffff");
+    EXPECT_EQ(toHexString(std::uint32_t{0x80000000u}), "80000000");
+    // Signed values are zero-extended: their bits, never a minus sign.
+    EXPECT_EQ(toHexString(std::int8_t{-1}), "ff");
+    EXPECT_EQ(toHexString(std::int16_t{-2}), "fffe");
+    EXPECT_EQ(toHexString(std::int32_t{-1}), "ffffffff");
+}
+
+TEST(NumberTexts, decimalHasNoSignOrLeadingZeros) {
+    const std::pair<std::uint8_t, const char*> bytes[] = {{0, "0"},   {9, "9"},     {10, "10"},
+                                                          {99, "99"}, {100, "100"}, {255, "255"}};
+    for (const auto& c : bytes) {
+        EXPECT_EQ(toDecimalString(c.first), c.second);
+    }
+    EXPECT_EQ(toDecimalString(std::uint16_t{65535}), "65535");
+    EXPECT_EQ(toDecimalString(std::uint32_t{4294967295u}), "4294967295");
+    EXPECT_EQ(toDecimalString(std::int8_t{-1}), "255");
+    EXPECT_EQ(toDecimalString(std::int32_t{-1}), "4294967295");
+}
+
+// ---- Descriptive name and resource name
+
+TEST(IdentityStrings, workedExampleByteForByte) {
+    tDeviceInfo record = recordOf(kWorkedExample);
+    EXPECT_EQ(record.identity.bus, 18u);
+    EXPECT_EQ(record.identity.device, 13u);
+    EXPECT_EQ(record.identity.function, 2u);
+    EXPECT_EQ(record.identity.attribute102, 33u);
+    EXPECT_EQ(record.identity.attribute0, 7u);
+    EXPECT_EQ(record.identity.attribute101, 3u);
+    EXPECT_EQ(record.identity.idWords[0], 0x1234u);
+    EXPECT_EQ(record.identity.idWords[1], 0x00abu);
+    EXPECT_EQ(record.identity.idWords[2], 0x0f00u);
+    EXPECT_EQ(record.identity.idWords[3], 0xffffu);
+    EXPECT_EQ(record.identity.idNumber, 0x12a3b4cu);
+    buildNames(record);
+    EXPECT_EQ(record.descriptiveName, "1234 ab f00 ffff #12a3b4c");
+    EXPECT_EQ(record.descriptiveName.size(), 25u);
+    EXPECT_EQ(record.resourceName, "PXI0::18-13.2::INSTR");
+}
+
+TEST(IdentityStrings, formedFromTheIdentityRecord) {
+    struct tCase {
+        const char* label;
+        tIdentityBytes bytes;
+        const char* descriptiveName;
+        const char* resourceName;
+    };
+    tIdentityBytes allSet;
+    allSet.fill(0xff);
+    const tCase cases[] = {
+        {"all zero", tIdentityBytes{}, "0 0 0 0 #0", "PXI0::0-0.0::INSTR"},
+        {"longest", allSet, "ffff ffff ffff ffff #ffffffffffffffff", "PXI0::255-255.255::INSTR"},
+        {"leading zeros, top bit of the number",
+         {9,    10,   100,  0,    0, 0, 0, 0, 0xab, 0x00, 0x00, 0x00,
+          0x0f, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0,    0,    0,    0x80},
+         "ab 0 f 100 #8000000000000000",
+         "PXI0::9-10.100::INSTR"},
+        {"number above 32 bits",
+         {1, 2, 3, 0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+         "1 2 3 4 #100000000",
+         "PXI0::1-2.3::INSTR"},
+        {"fields not in the names are ignored",
+         {0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+         "0 0 0 0 #1",
+         "PXI0::0-0.0::INSTR"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        tDeviceInfo record = recordOf(c.bytes);
+        buildNames(record);
+        EXPECT_EQ(record.descriptiveName, c.descriptiveName);
+        EXPECT_EQ(record.resourceName, c.resourceName);
+        EXPECT_LE(record.descriptiveName.size(), kMaxDescriptiveNameLength);
+        EXPECT_LE(record.resourceName.size(), kMaxResourceNameLength);
+    }
+    EXPECT_EQ(std::string(cases[1].descriptiveName).size(), kMaxDescriptiveNameLength);
+    EXPECT_EQ(std::string(cases[1].resourceName).size(), kMaxResourceNameLength);
+}
+
+TEST(IdentityStrings, buildingAgainReplacesTheNames) {
+    tDeviceInfo record = recordOf(kWorkedExample);
+    buildNames(record);
+    record.identity = {};
+    buildNames(record);
+    EXPECT_EQ(record.descriptiveName, "0 0 0 0 #0");
+    EXPECT_EQ(record.resourceName, "PXI0::0-0.0::INSTR");
+}
+
+TEST(IdentityStrings, statusHoldingAnErrorLeavesTheNamesAlone) {
+    tStatus failed;
+    failed.setCode(kStatusHardwareFault, "qvdorvaxu", "earlier.cpp", 12);
+    tDeviceInfo fresh = recordOf(kWorkedExample);
+    fresh.buildDescriptiveName(failed);
+    fresh.buildResourceName(failed);
+    EXPECT_TRUE(fresh.descriptiveName.empty());
+    EXPECT_TRUE(fresh.resourceName.empty());
+
+    tDeviceInfo built = recordOf(kWorkedExample);
+    buildNames(built);
+    built.identity = {};
+    built.buildDescriptiveName(failed);
+    built.buildResourceName(failed);
+    EXPECT_EQ(built.descriptiveName, "1234 ab f00 ffff #12a3b4c");
+    EXPECT_EQ(built.resourceName, "PXI0::18-13.2::INSTR");
+
+    EXPECT_EQ(failed.getCode(), kStatusHardwareFault);
+    EXPECT_STREQ(failed.getFileName(), "earlier.cpp");
+    EXPECT_EQ(failed.getLineNumber(), 12u);
+}
+
+TEST(IdentityStrings, warningDoesNotStopTheNames) {
+    tStatus warned;
+    warned.setCode(kStatusIOPending, "qvdorvaxu", "earlier.cpp", 3);
+    tDeviceInfo record = recordOf(kWorkedExample);
+    record.buildDescriptiveName(warned);
+    record.buildResourceName(warned);
+    EXPECT_EQ(record.descriptiveName, "1234 ab f00 ffff #12a3b4c");
+    EXPECT_EQ(record.resourceName, "PXI0::18-13.2::INSTR");
+    EXPECT_EQ(warned.getCode(), kStatusIOPending);
+}
+
+TEST(IdentityStrings, outOfMemoryIsRecordedAndTheNameKept) {
+    // Both names are longer than a string's inline buffer: assigning allocates.
+    tDeviceInfo record = recordOf(kWorkedExample);
+    tStatus descriptive;
+    tStatus resource;
+    {
+        nAllocation::tFailAllocations failing;
+        record.buildDescriptiveName(descriptive);
+        record.buildResourceName(resource);
+    }
+    for (const tStatus* status : {&descriptive, &resource}) {
+        EXPECT_EQ(status->getCode(), kStatusMemoryFull);
+        EXPECT_STREQ(status->getComponentName(), "qvdorvaxu");
+        EXPECT_STREQ(status->getFileName(), "source/tDeviceInfo.cpp");
+    }
+    EXPECT_TRUE(record.descriptiveName.empty());
+    EXPECT_TRUE(record.resourceName.empty());
+}
+
+// ---- The names as the host receives them
+
+class IdentityThroughExports : public tSimulatedTest {
+protected:
+    void SetUp() override {
+        tSimulatedTest::SetUp();
+        ASSERT_TRUE(handleLoaderCall(kProcessAttach));
+    }
+    void TearDown() override { EXPECT_TRUE(handleLoaderCall(kProcessDetach)); }
+};
+
+TEST_F(IdentityThroughExports, hostGetsTheNamesAndPropertiesOfTheWorkedExample) {
+    const tDriverTexts texts(std::u16string(u"ACME\0", 5), std::u16string(u"X-1\0", 4));
+    tDeviceInfo record = recordOf(kWorkedExample);
+    record.setNamePair(texts.wMfgName(), texts.wDeviceName());
+    buildNames(record);
+    tStatus status;
+    getDeviceList().add(record, status);
+    ASSERT_TRUE(status.isSuccess());
+
+    char name[kMaxDescriptiveNameLength + 1];
+    char resourceName[kMaxResourceNameLength + 1];
+    ASSERT_EQ(PXISA_PeripheralModule_GetName("acme", "x-1", 1, name, resourceName), kStatusSuccess);
+    EXPECT_STREQ(name, "1234 ab f00 ffff #12a3b4c");
+    EXPECT_STREQ(resourceName, "PXI0::18-13.2::INSTR");
+    const std::pair<unsigned, unsigned> properties[] = {{0, 7}, {100, 18}, {101, 3}, {102, 33}};
+    for (const auto& property : properties) {
+        unsigned value = 0;
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", property.first, &value),
+                  kStatusSuccess);
+        EXPECT_EQ(value, property.second) << property.first;
+    }
+}

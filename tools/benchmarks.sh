@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the native benchmarks and runs them, printing their ratios.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target qvtracebenchmark >/dev/null
+build/linux/bin/qvtracebenchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,6 +1,9 @@
 // The simulated machine: implements the platform boundary in process.
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 
+#include "tests/simulatedPlatform/rawAllocator.h"
+#include "tests/simulatedPlatform/simulatedMachine.h"
+
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -19,7 +22,7 @@ struct tMachine {
     std::mutex lock;
     std::array<unsigned, static_cast<unsigned>(tOperation::count)> calls{};
     std::map<std::pair<tOperation, unsigned>, std::uint32_t> injections;
-    std::string debugOutput;
+    tRawText debugOutput; // written during calls of the library
     int openMutexes = 0;
     int heldMutexes = 0;
     int liveSections = 0;
@@ -66,11 +69,20 @@ thread_local std::uint32_t lastErrorNumber = 0;
 
 } // namespace
 
-void setLastError(std::uint32_t error) { lastErrorNumber = error; }
+bool nMachine::takeInjection(tOperation operation, std::uint32_t& value) {
+    return injected(operation, value);
+}
 
-std::uint32_t lastErrorOfThread() { return lastErrorNumber; }
+void setLastError(std::uint32_t error) {
+    lastErrorNumber = error;
+}
+
+std::uint32_t lastErrorOfThread() {
+    return lastErrorNumber;
+}
 
 void reset() {
+    nMachine::resetDevices();
     tMachine& m = machine();
     std::lock_guard<std::mutex> hold(m.lock);
     m.calls.fill(0);
@@ -110,8 +122,8 @@ int liveCriticalSectionCount() {
 std::string takeDebugOutput() {
     tMachine& m = machine();
     std::lock_guard<std::mutex> hold(m.lock);
-    std::string taken;
-    taken.swap(m.debugOutput);
+    std::string taken(m.debugOutput.begin(), m.debugOutput.end());
+    m.debugOutput.clear();
     return taken;
 }
 
@@ -129,7 +141,9 @@ void setClockInterval(std::uint32_t hundredNanoseconds) {
 
 namespace nPlatform {
 
-std::uint32_t lastError() noexcept { return nSimulation::lastErrorOfThread(); }
+std::uint32_t lastError() noexcept {
+    return nSimulation::lastErrorOfThread();
+}
 
 using nSimulation::machine;
 using nSimulation::tMachine;
@@ -144,9 +158,11 @@ void outputDebugString(const char* text) noexcept {
 // The trap shows what the debugger would have shown, so that a death test
 // can match it on standard error; the fatal stop then ends the process.
 void breakpoint() noexcept {
-    const std::string shown = nSimulation::takeDebugOutput();
-    std::fputs(shown.c_str(), stderr);
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    std::fputs(m.debugOutput.c_str(), stderr);
     std::fflush(stderr);
+    m.debugOutput.clear();
 }
 
 void terminateProcess(unsigned exitCode) noexcept {
@@ -191,6 +207,9 @@ void releaseMutex(tHandle handle) noexcept {
 }
 
 void closeHandle(tHandle handle) noexcept {
+    if (nSimulation::nMachine::closeDeviceFile(handle)) {
+        return;
+    }
     delete static_cast<nSimulation::tSimulatedMutex*>(handle);
     nSimulation::adjust(&tMachine::openMutexes, -1);
 }

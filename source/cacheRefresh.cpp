@@ -15,8 +15,8 @@ using nQVBRIX000::tStatus;
 tDeviceInfo buildDeviceInfo(tDeviceProxy& proxy, tStatus& status) {
     tDeviceInfo query;
     // Zero-filled: a text the driver leaves shorter stays NUL-ended.
-    char16_t wMfgName[tDeviceInfo::kDriverTextUnits] = {};
-    char16_t wDeviceName[tDeviceInfo::kDriverTextUnits] = {};
+    char16_t wMfgName[kNameTextUnits] = {};
+    char16_t wDeviceName[kNameTextUnits] = {};
     proxy.deviceControl(kRequestIdentity, nullptr, 0, &query.identity, sizeof query.identity,
                         status);
     proxy.deviceControl(kRequestMfgName, nullptr, 0, wMfgName, sizeof wMfgName, status);

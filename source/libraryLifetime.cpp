@@ -47,4 +47,8 @@ tDeviceList& getDeviceList() noexcept {
     return *processDeviceList;
 }
 
+nQVBRIX000::tMutex& getRefreshMutex() noexcept {
+    return *processRefreshMutex;
+}
+
 } // namespace nQVDORVAX_1_3

@@ -13,9 +13,9 @@
 using nQVDORVAX_1_3::getDeviceList;
 using nQVDORVAX_1_3::getRefreshMutex;
 using nQVDORVAX_1_3::refreshDeviceList;
-using nQVDORVAX_1_3::nQVBRIX000::tMutexGuard;
 using nQVDORVAX_1_3::tDeviceInfo;
 using nQVDORVAX_1_3::tDeviceKeyView;
+using nQVDORVAX_1_3::nQVBRIX000::tMutexGuard;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 
 namespace {

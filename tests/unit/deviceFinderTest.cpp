@@ -68,7 +68,7 @@ TEST_F(DeviceFinder, twoDevicesGiveTwoDescriptorsInOrder) {
 
 TEST_F(DeviceFinder, devicesAndInterfacesPairByIndex) {
     nSimulation::addDevice(moduleDevice(0));
-    nSimulation::tDeviceSpec withoutInterface = moduleDevice(1);
+    nSimulation::tSimulatedDevice withoutInterface = moduleDevice(1);
     withoutInterface.interfaces[0].enabled = false; // listed, but no interface
     nSimulation::addDevice(withoutInterface);
     nSimulation::addDevice(moduleDevice(2));
@@ -98,7 +98,7 @@ TEST_F(DeviceFinder, hardwareIdentifierGivesTheRecord) {
     };
     for (const tIdCase& c : cases) {
         nSimulation::reset();
-        nSimulation::tDeviceSpec device = moduleDevice(0, "Module", c.hardwareId);
+        nSimulation::tSimulatedDevice device = moduleDevice(0, "Module", c.hardwareId);
         if (c.busType == 0) {
             // Not a PCI identifier: bus number and address are never read.
             device.busNumber = nSimulation::failing(31);
@@ -166,7 +166,7 @@ TEST_F(DeviceFinder, theNullGuidSearchesEverySetupClassOnce) {
     const nPlatform::tGuid otherClass = {0x99, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
     // Devices of one setup class that offer interfaces of that same class.
     for (int i = 0; i < 3; ++i) {
-        nSimulation::tDeviceSpec device = moduleDevice(i);
+        nSimulation::tSimulatedDevice device = moduleDevice(i);
         device.setupClass = i == 1 ? otherClass : kModuleSetupClass;
         device.interfaces[0].interfaceClass = device.setupClass;
         nSimulation::addDevice(device);
@@ -234,8 +234,8 @@ TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
     nSimulation::injectFailure(tOperation::readInterfaceDetail, 2, 0x1F);
     tStatus readStatus;
     find(readStatus);
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"SetupDiGetDeviceInterfaceDetailA query interface failed\n"});
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "SetupDiGetDeviceInterfaceDetailA query interface failed\n"});
 }
 
 TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {

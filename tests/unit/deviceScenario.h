@@ -20,15 +20,17 @@ inline std::string modulePath(int index) {
 }
 
 // A device of the modules' interface class with one interface.
-inline nSimulation::tDeviceSpec moduleDevice(int index, const std::string& description = "Module",
-                                             const std::string& hardwareId = "QVSIM\\MODULE") {
-    nSimulation::tDeviceSpec device;
+inline nSimulation::tSimulatedDevice moduleDevice(int index,
+                                                  const std::string& description = "Module",
+                                                  const std::string& hardwareId = "QVSIM\\MODULE") {
+    nSimulation::tSimulatedDevice device;
     device.setupClass = kModuleSetupClass;
     device.description = nSimulation::text(description);
     device.hardwareIds = nSimulation::textList({hardwareId, "QVSIM\\ANY"});
     device.busNumber = nSimulation::number(3);
     device.address = nSimulation::number(0x00050003);
-    device.interfaces.push_back({nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, modulePath(index)});
+    device.interfaces.push_back(
+        {nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, modulePath(index)});
     return device;
 }
 

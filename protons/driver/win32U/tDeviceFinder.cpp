@@ -184,14 +184,15 @@ void fillFromRegistry(nQVBRIXS100_tDevice& record, nPlatform::tDeviceSet set,
 
 bool matchesFilter(const char* descriptionFilter, const tPropertyBuffer& description) noexcept {
     return descriptionFilter == nullptr ||
-           (description.text() != nullptr && compareText(description.text(), descriptionFilter) == 0);
+           (description.text() != nullptr &&
+            compareText(description.text(), descriptionFilter) == 0);
 }
 
 } // namespace
 
 void tDeviceFinder::findDevices(const char* descriptionFilter,
-                                const nQVBRIXS100_tGUID* interfaceGuid,
-                                std::list<tDevice>& devices, tStatus& status) noexcept {
+                                const nQVBRIXS100_tGUID* interfaceGuid, std::list<tDevice>& devices,
+                                tStatus& status) noexcept {
     if (status.isFatal()) {
         return;
     }
@@ -297,8 +298,8 @@ void tDeviceFinder::findInAllClasses(const char* descriptionFilter, std::list<tD
              status.isNotFatal() && nPlatform::enumerateDevice(holder.set, index, &device);
              ++index) {
             if (descriptionFilter != nullptr) {
-                switch (description.read(holder.set, device,
-                                         nPlatform::kPropertyDeviceDescription)) {
+                switch (
+                    description.read(holder.set, device, nPlatform::kPropertyDeviceDescription)) {
                 case tPropertyBuffer::tRead::outOfMemory:
                     QV_SET_STATUS(status, kStatusMemoryFull);
                     continue;

@@ -46,8 +46,7 @@ public:
     // Sends a control request and waits until it is complete; returns the
     // number of bytes the driver reported as written.
     std::uint32_t deviceControl(std::uint32_t code, const void* input, std::uint32_t inputSize,
-                                void* output, std::uint32_t outputSize,
-                                tStatus& status) noexcept {
+                                void* output, std::uint32_t outputSize, tStatus& status) noexcept {
         std::uint32_t bytesReturned = 0;
         // No event: the completion is awaited on the device handle itself.
         nPlatform::tOverlapped overlapped{};

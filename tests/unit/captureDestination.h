@@ -20,6 +20,9 @@ public:
     }
     tCaptureDestination& write(const char* text) noexcept override {
         std::lock_guard<std::mutex> hold(lock);
+        if (!keeping) {
+            return *this;
+        }
         try {
             pieces.emplace_back(text);
         } catch (const std::bad_alloc&) {
@@ -56,6 +59,7 @@ public:
 
     int activations = 0;
     int dropped = 0;
+    bool keeping = true; // false: pieces are thrown away, nothing is allocated
     int deactivations = 0;
     std::size_t piecesAtDeactivation = 0;
 

@@ -212,7 +212,7 @@ TEST_F(CacheRefresh, failureSweep) {
             return {kStatusSuccess, firstModules(static_cast<int>(n) - 1)};
         case tOperation::enumerateInterface: { // that one module is left out
             std::vector<std::string> names = firstModules(3);
-            names.erase(names.begin() + (n - 1));
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(n - 1));
             return {kStatusSuccess, names};
         }
         case tOperation::openDeviceFile: // 1117 translates to a hardware fault

@@ -1,7 +1,9 @@
-// The exported functions that answer from the module directory.
+// The exported functions.
 #include "qvdorvaxu.h"
 
+#include "quarks/tMutexGuard.h"
 #include "quarks/tStatus.h"
+#include "source/cacheRefresh.h"
 #include "source/libraryLifetime.h"
 
 #include <cstring>
@@ -9,8 +11,11 @@
 #include <string_view>
 
 using nQVDORVAX_1_3::getDeviceList;
+using nQVDORVAX_1_3::getRefreshMutex;
+using nQVDORVAX_1_3::refreshDeviceList;
 using nQVDORVAX_1_3::tDeviceInfo;
 using nQVDORVAX_1_3::tDeviceKeyView;
+using nQVDORVAX_1_3::nQVBRIX000::tMutexGuard;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 
 namespace {
@@ -63,6 +68,26 @@ void copyText(char* target, const std::string& text) noexcept {
 
 extern "C" {
 
+int QVDORVAXU_CALL PXISA_PeripheralModule_GetCount(const char* mfgName, const char* deviceName,
+                                                   unsigned int* count) {
+    tStatus status;
+    if (mfgName == nullptr || deviceName == nullptr || count == nullptr) {
+        QV_SET_STATUS(status, kStatusInvalidParameter);
+        return status.getCode();
+    }
+    runGuarded(status, [&] {
+        // The count belongs to this refresh: no other refresh comes between.
+        const tMutexGuard serial(getRefreshMutex(), status);
+        refreshDeviceList(getDeviceList(), status);
+        const std::uint32_t found =
+            getDeviceList().getCount(tDeviceKeyView(mfgName, deviceName), status);
+        if (status.isNotFatal()) {
+            *count = found;
+        }
+    });
+    return status.getCode();
+}
+
 int QVDORVAXU_CALL PXISA_PeripheralModule_GetName(const char* mfgName, const char* deviceName,
                                                   int index, char* name, char* resourceName) {
     tStatus status;
@@ -113,6 +138,18 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const
         }
     });
     return status.getCode();
+}
+
+void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status) {
+    if (nQVBRIXS100_isFatalStatus(status)) {
+        return;
+    }
+    tHostStatus hostStatus(status);
+    tStatus& work = hostStatus.get();
+    runGuarded(work, [&] {
+        const tMutexGuard serial(getRefreshMutex(), work);
+        refreshDeviceList(getDeviceList(), work);
+    });
 }
 
 void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,

@@ -6,8 +6,10 @@ set -euo pipefail
 objdump=$1
 dll=$2
 
-expected_exports='302 PXISA_PeripheralModule_GetName
+expected_exports='301 PXISA_PeripheralModule_GetCount
+302 PXISA_PeripheralModule_GetName
 303 PXISA_PeripheralModule_GetInformation
+304 qvPeripheralModule_UpdateCache
 305 qvPeripheralModule_GetCount_NoCache'
 allowed_imports='KERNEL32.dll msvcrt.dll SETUPAPI.dll'
 

@@ -1,6 +1,7 @@
 /* A host program, written as an instrument I/O layer would: loads
  * qvdorvaxu.dll at run time, finds its exports by name and by ordinal, and
- * checks the answers of a library that has not scanned the chassis yet. */
+ * checks the answers of a library before and after it scans a chassis that
+ * holds no module. */
 #include "qvdorvaxu.h"
 
 #include <stdio.h>
@@ -10,6 +11,8 @@
 
 typedef int(QVDORVAXU_CALL* tGetName)(const char*, const char*, int, char*, char*);
 typedef int(QVDORVAXU_CALL* tGetInformation)(const char*, const char*, unsigned int, unsigned int*);
+typedef int(QVDORVAXU_CALL* tGetCount)(const char*, const char*, unsigned int*);
+typedef void(QVDORVAXU_CALL* tUpdateCache)(nQVBRIXS100_tStatus*);
 typedef void(QVDORVAXU_CALL* tGetCountNoCache)(const char*, const char*, unsigned int*,
                                                nQVBRIXS100_tStatus*);
 
@@ -50,6 +53,8 @@ int main(void) {
     tGetName getName;
     tGetInformation getInformation;
     tGetCountNoCache getCountNoCache;
+    tGetCount getCount;
+    tUpdateCache updateCache;
     char name[38];
     char resourceName[25];
     unsigned int value = 0xDEAD;
@@ -67,7 +72,12 @@ int main(void) {
         library, "PXISA_PeripheralModule_GetInformation", 303);
     getCountNoCache = (tGetCountNoCache)(void (*)(void))findExport(
         library, "qvPeripheralModule_GetCount_NoCache", 305);
-    if (getName == NULL || getInformation == NULL || getCountNoCache == NULL) {
+    getCount =
+        (tGetCount)(void (*)(void))findExport(library, "PXISA_PeripheralModule_GetCount", 301);
+    updateCache =
+        (tUpdateCache)(void (*)(void))findExport(library, "qvPeripheralModule_UpdateCache", 304);
+    if (getName == NULL || getInformation == NULL || getCountNoCache == NULL || getCount == NULL ||
+        updateCache == NULL) {
         printf("%d passed, %d failed\n", passed, failed);
         return 1;
     }
@@ -125,6 +135,17 @@ int main(void) {
     getCountNoCache("ACME", "X-1", &count, shortRecord);
     check(shortRecord->code == kStatusInvalidParameter && count == 0xDEAD,
           "a record holding an error stops the call");
+
+    /* A chassis without modules: the scan finds nothing and reports success. */
+    count = 0xDEAD;
+    check(getCount("ACME", "X-1", &count) == kStatusSuccess && count == 0,
+          "GetCount scans and counts 0");
+    check(getCount("ACME", NULL, &count) == kStatusInvalidParameter,
+          "GetCount without a device name");
+    memset(&full, 0, sizeof full);
+    full.structSize = nQVBRIXS100_tStatus_kDebugSize1;
+    updateCache(&full);
+    check(full.code == kStatusSuccess, "UpdateCache leaves the status at 0");
 
     check(FreeLibrary(library) != 0, "FreeLibrary");
     printf("%d passed, %d failed\n", passed, failed);

@@ -1,6 +1,9 @@
 // The simulated machine: implements the platform boundary in process.
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 
+#include "tests/simulatedPlatform/rawAllocator.h"
+#include "tests/simulatedPlatform/simulatedMachine.h"
+
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -20,7 +23,7 @@ struct tMachine {
     std::mutex lock;
     std::array<unsigned, static_cast<unsigned>(tOperation::count)> calls{};
     std::map<std::pair<tOperation, unsigned>, std::uint32_t> injections;
-    std::string debugOutput;
+    tRawText debugOutput; // written during calls of the library
     int openMutexes = 0;
     int heldMutexes = 0;
     int liveSections = 0;
@@ -79,6 +82,10 @@ thread_local std::uint32_t lastErrorNumber = 0;
 
 } // namespace
 
+bool nMachine::takeInjection(tOperation operation, std::uint32_t& value) {
+    return injected(operation, value);
+}
+
 void setLastError(std::uint32_t error) {
     lastErrorNumber = error;
 }
@@ -88,6 +95,7 @@ std::uint32_t lastErrorOfThread() {
 }
 
 void reset() {
+    nMachine::resetDevices();
     tMachine& m = machine();
     std::lock_guard<std::mutex> hold(m.lock);
     m.calls.fill(0);
@@ -132,8 +140,8 @@ int liveCriticalSectionCount() {
 std::string takeDebugOutput() {
     tMachine& m = machine();
     std::lock_guard<std::mutex> hold(m.lock);
-    std::string taken;
-    taken.swap(m.debugOutput);
+    std::string taken(m.debugOutput.begin(), m.debugOutput.end());
+    m.debugOutput.clear();
     return taken;
 }
 
@@ -168,9 +176,11 @@ void outputDebugString(const char* text) noexcept {
 // The trap shows what the debugger would have shown, so that a death test
 // can match it on standard error; the fatal stop then ends the process.
 void breakpoint() noexcept {
-    const std::string shown = nSimulation::takeDebugOutput();
-    std::fputs(shown.c_str(), stderr);
+    tMachine& m = machine();
+    std::lock_guard<std::mutex> hold(m.lock);
+    std::fputs(m.debugOutput.c_str(), stderr);
     std::fflush(stderr);
+    m.debugOutput.clear();
 }
 
 void terminateProcess(unsigned exitCode) noexcept {
@@ -215,6 +225,9 @@ void releaseMutex(tHandle handle) noexcept {
 }
 
 void closeHandle(tHandle handle) noexcept {
+    if (nSimulation::nMachine::closeDeviceFile(handle)) {
+        return;
+    }
     delete static_cast<nSimulation::tSimulatedMutex*>(handle);
     nSimulation::adjust(&tMachine::openMutexes, -1);
 }

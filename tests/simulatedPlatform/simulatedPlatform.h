@@ -17,10 +17,24 @@ enum class tOperation : unsigned {
     waitForMutex,              // injected value: a nPlatform::tWaitResult
     initializeCriticalSection, // injected value: ignored (low memory)
     enterCriticalSection,      // injected value: ignored (low memory)
+    // Device installation, device files and memory: injected value: the
+    // error number (see simulatedDevices.h).
+    openInterfaceDeviceSet,
+    openAllClassesDeviceSet,
+    enumerateDevice,
+    readDeviceProperty,
+    enumerateInterface,
+    readInterfaceDetail,
+    openDeviceFile,
+    deviceIoControl,
+    waitForRequest, // the pending request then completes with that error
+    allocateLocal,
+    allocateHeap,
     count
 };
 
 // Forgets injections, counters and captured output; puts the clock back.
+// Forgets the device tree, the drivers and all they had open, too.
 void reset();
 
 // Makes the occurrence-th call (from 1, counted since the last reset) of the

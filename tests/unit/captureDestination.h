@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,14 @@ public:
     }
     tCaptureDestination& write(const char* text) noexcept override {
         std::lock_guard<std::mutex> hold(lock);
-        pieces.emplace_back(text);
+        if (!keeping) {
+            return *this;
+        }
+        try {
+            pieces.emplace_back(text);
+        } catch (const std::bad_alloc&) {
+            ++dropped; // a test that makes allocations fail
+        }
         return *this;
     }
     void configure(std::int32_t, std::int32_t) noexcept override {}
@@ -50,6 +58,8 @@ public:
     }
 
     int activations = 0;
+    int dropped = 0;
+    bool keeping = true; // false: pieces are thrown away, nothing is allocated
     int deactivations = 0;
     std::size_t piecesAtDeactivation = 0;
 

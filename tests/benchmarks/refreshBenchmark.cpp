@@ -1,0 +1,170 @@
+// A refresh of 18 and of 1,000 simulated modules against the floor: a bare
+// loop that makes the same platform calls in the same order with no library
+// logic. Prints the ratio for each size.
+#include "platform/platform.h"
+#include "qvdorvaxu.h"
+#include "source/libraryLifetime.h"
+#include "source/peripheralModuleClass.h"
+#include "tests/simulatedPlatform/simulatedDevices.h"
+#include "tests/simulatedPlatform/simulatedPlatform.h"
+#include "trace/iTraceDestination.h"
+#include "trace/tTrace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class tDiscardDestination final : public nQVDORVAX_1_3::nQVBRIX000::iTraceDestination {
+public:
+    iTraceDestination& writeCount(const char*, std::uint32_t) noexcept override { return *this; }
+    iTraceDestination& write(const char* text) noexcept override {
+        benchmark::DoNotOptimize(text);
+        return *this;
+    }
+    void configure(std::int32_t, std::int32_t) noexcept override {}
+    char* getOptions(char*, std::uint32_t, std::uint32_t*) noexcept override { return nullptr; }
+    bool activate() noexcept override { return true; }
+    void deactivate() noexcept override {}
+    const char* getName() noexcept override { return "discard"; }
+};
+
+std::string path(int index) {
+    return "\\\\?\\root#qvsim#" + std::to_string(index) + "#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";
+}
+
+std::string utf16(const std::string& text) {
+    std::string bytes(510, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = text[i];
+    }
+    return bytes;
+}
+
+void buildChassis(int modules) {
+    nSimulation::reset();
+    for (int i = 0; i < modules; ++i) {
+        nSimulation::tSimulatedDevice device;
+        device.setupClass = {0x1111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
+        device.description = nSimulation::text("Simulated module");
+        device.hardwareIds = nSimulation::textList({"QVSIM\\MODULE", "QVSIM\\ANY"});
+        device.interfaces.push_back({nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, path(i)});
+        nSimulation::addDevice(device);
+        std::string identity(24, '\0');
+        identity[0] = static_cast<char>(i % 256);
+        identity[8] = static_cast<char>(i % 256);
+        identity[9] = static_cast<char>(i / 256);
+        nSimulation::setAnswer(path(i), 0x226000, nSimulation::answerAtOnce(identity));
+        nSimulation::setAnswer(path(i), 0x226004, nSimulation::answerAtOnce(utf16("ACME")));
+        nSimulation::setAnswer(path(i), 0x226008, nSimulation::answerAtOnce(utf16("X-1")));
+    }
+}
+
+void refresh(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    buildChassis(modules);
+    tDiscardDestination discard;
+    auto& trace = nQVDORVAX_1_3::nQVBRIX000::getTrace();
+    auto* previous = trace.setDestination(&discard);
+    nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessAttach);
+    for (auto _ : state) {
+        nQVBRIXS100_tStatus status{};
+        status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
+        qvPeripheralModule_UpdateCache(&status);
+        if (status.code != 0) {
+            state.SkipWithError("the refresh failed");
+        }
+    }
+    nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessDetach);
+    trace.setDestination(previous);
+}
+
+// The same platform calls, in the same order, and nothing else.
+void floorLoop(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    buildChassis(modules);
+    const auto& guid = nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
+    for (auto _ : state) {
+        nPlatform::tDeviceSet set = nPlatform::openInterfaceDeviceSet(guid);
+        nPlatform::tDeviceRecord device{};
+        std::uint32_t required = 0;
+        void* description = nullptr;
+        std::uint32_t descriptionSize = 0;
+        for (std::uint32_t index = 0; nPlatform::enumerateDevice(set, index, &device); ++index) {
+            if (!nPlatform::readDeviceProperty(set, device, nPlatform::kPropertyDeviceDescription,
+                                               description, descriptionSize, &required)) {
+                nPlatform::freeLocal(description);
+                description = nPlatform::allocateLocal(required + 1);
+                descriptionSize = required;
+                nPlatform::readDeviceProperty(set, device, nPlatform::kPropertyDeviceDescription,
+                                              description, descriptionSize, &required);
+            }
+            nPlatform::tInterfaceRecord interfaceRecord{};
+            nPlatform::enumerateInterface(set, guid, index, &interfaceRecord);
+            std::uint32_t detailSize = 0;
+            nPlatform::readInterfaceDetail(set, interfaceRecord, nullptr, 0, &detailSize);
+            void* detail = nPlatform::allocateHeap(detailSize);
+            nPlatform::readInterfaceDetail(set, interfaceRecord, detail, detailSize, nullptr);
+            nPlatform::readDeviceProperty(set, device, nPlatform::kPropertyHardwareId, nullptr, 0,
+                                          &required);
+            void* hardwareIds = nPlatform::allocateLocal(required + 1);
+            nPlatform::readDeviceProperty(set, device, nPlatform::kPropertyHardwareId, hardwareIds,
+                                          required, &required);
+            nPlatform::freeLocal(hardwareIds);
+            nPlatform::freeHeap(detail);
+        }
+        nPlatform::freeLocal(description);
+        for (int i = 0; i < modules; ++i) {
+            nPlatform::tHandle file = nPlatform::openDeviceFile(path(i).c_str());
+            unsigned char identity[24];
+            char16_t names[2][255];
+            std::uint32_t bytes = 0;
+            nPlatform::tOverlapped overlapped[3] = {};
+            nPlatform::deviceIoControl(file, 0x226000, nullptr, 0, identity, 24, &bytes,
+                                       &overlapped[0]);
+            nPlatform::deviceIoControl(file, 0x226004, nullptr, 0, names[0], 510, &bytes,
+                                       &overlapped[1]);
+            nPlatform::deviceIoControl(file, 0x226008, nullptr, 0, names[1], 510, &bytes,
+                                       &overlapped[2]);
+            nPlatform::closeHandle(file);
+            benchmark::DoNotOptimize(identity);
+            benchmark::DoNotOptimize(names);
+        }
+        nPlatform::destroyDeviceSet(set);
+    }
+}
+
+BENCHMARK(refresh)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(floorLoop)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.aggregate_name.empty() || run.aggregate_name == "median") {
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    tRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* modules : {"18", "1000"}) {
+        const double library = reporter.times[std::string("refresh/") + modules];
+        const double floor = reporter.times[std::string("floorLoop/") + modules];
+        if (floor > 0) {
+            std::printf("refresh of %s modules / floor: %.2fx\n", modules, library / floor);
+        }
+    }
+    benchmark::Shutdown();
+}

@@ -1,0 +1,136 @@
+// The simulated machine's devices: a scriptable device tree, the module
+// drivers behind its device paths, and the memory blocks the library
+// allocates for what it reads from them.
+//
+// The device-installation operations behave as SetupAPI does:
+// - openInterfaceDeviceSet(class) holds, in tree order, the present devices
+//   that have an interface of the class (an enabled one or not, as under
+//   Wine), and of their interfaces the enabled ones of that class;
+//   openAllClassesDeviceSet() holds every present device and no interface.
+//   A set is a snapshot: later changes to the tree do not reach it.
+// - enumerateInterface(set, class, index) gives the index-th interface of the
+//   class across the whole set, not tied to a device: devices and interfaces
+//   pair up by index only.
+// - readDeviceProperty fails with ERROR_INSUFFICIENT_BUFFER (122) and stores
+//   the size needed (terminators included) when the buffer is too small.
+// - readInterfaceDetail with no buffer is the size query: it fails with 122
+//   and gives the size of a detail record (a 4-byte size field, then the path
+//   and its NUL); with a buffer that large it fills the record.
+// Every fallible operation can be made to fail through injectFailure (the
+// value is the error number left for lastError()).
+#ifndef QVDORVAXU_TESTS_SIMULATEDDEVICES_H
+#define QVDORVAXU_TESTS_SIMULATEDDEVICES_H
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace nSimulation {
+
+// One registry property of a device: the bytes a read gives, or how the read
+// fails. A property left unset fails with ERROR_INVALID_DATA (13).
+struct tProperty {
+    enum class tKind { value, failing, unsupported };
+    tKind kind = tKind::failing;
+    std::string bytes;        // kind value
+    std::uint32_t error = 13; // kind failing
+};
+
+// A text (REG_SZ): its bytes and a NUL.
+tProperty text(const std::string& value);
+// A list of texts (REG_MULTI_SZ): each with its NUL, then a final NUL.
+tProperty textList(std::initializer_list<std::string> values);
+// A 4-byte number (REG_DWORD), little-endian.
+tProperty number(std::uint32_t value);
+// Exactly these bytes, e.g. a text without its terminator.
+tProperty rawBytes(const std::string& bytes);
+// The read fails with this error number.
+tProperty failing(std::uint32_t error);
+// The read fails and leaves lastError() as it was, as Wine's SetupAPI does
+// for the bus number and the address.
+tProperty unsupported();
+
+struct tSimulatedInterface {
+    nPlatform::tGuid interfaceClass{};
+    std::string path;
+    bool enabled = true;
+};
+
+struct tSimulatedDevice {
+    nPlatform::tGuid setupClass{};
+    tProperty description; // SPDRP_DEVICEDESC
+    tProperty hardwareIds; // SPDRP_HARDWAREID
+    tProperty busNumber;   // SPDRP_BUSNUMBER
+    tProperty address;     // SPDRP_ADDRESS
+    std::vector<tSimulatedInterface> interfaces;
+    bool present = true;
+};
+
+// Adds the device at the end of the tree; returns its index (from 0), which
+// is also its device instance number.
+unsigned addDevice(const tSimulatedDevice& device);
+
+// How a module's driver answers a control request.
+struct tAnswer {
+    enum class tKind { atOnce, pending, failing };
+    tKind kind = tKind::failing;
+    std::string output;      // written to the output buffer, cut to its size
+    bool countGiven = false; // byteCount reported instead of the bytes written
+    std::uint32_t byteCount = 0;
+    std::uint32_t error = 1; // the request fails (failing) or its wait does (pending)
+};
+
+// Completed at once: the bytes are written and their count reported.
+tAnswer answerAtOnce(const std::string& output);
+// Completed at once, reporting the given count whatever was written.
+tAnswer answerAtOnce(const std::string& output, std::uint32_t byteCount);
+// Pending (ERROR_IO_PENDING); the wait writes the bytes and reports them.
+tAnswer answerLater(const std::string& output);
+// Pending; the wait then fails with the error number.
+tAnswer answerLaterFailing(std::uint32_t error);
+// Fails at once with the error number.
+tAnswer answerFailing(std::uint32_t error);
+
+// Installs a module driver behind the device path: openDeviceFile opens the
+// path (exactly as given). A code it has no answer for fails with
+// ERROR_INVALID_FUNCTION (1). Opening a path without a driver fails with
+// ERROR_FILE_NOT_FOUND (2).
+void addModule(const std::string& path);
+// The answer to every request with the code sent to the module behind the
+// path; installs the module if needed.
+void setAnswer(const std::string& path, std::uint32_t code, const tAnswer& answer);
+
+// ---- What the library did
+
+// Device sets opened and not destroyed.
+int openDeviceSetCount();
+// Device files opened and not closed.
+int openDeviceFileCount();
+// Pending requests not yet waited for (their file may be closed since).
+int outstandingRequestCount();
+// Local and heap blocks allocated and not freed.
+int liveLocalBlockCount();
+int liveHeapBlockCount();
+// Releases of what is not open or live: a block freed twice, or through the
+// other family, a set destroyed twice, a file closed twice, unknown handles.
+// Nothing is released by such a call.
+int releaseFaultCount();
+
+// Every path openDeviceFile was asked for, in order, whether it opened or not.
+std::vector<std::string> openedPaths();
+
+struct tRequest {
+    std::string path;
+    std::uint32_t code;
+    std::uint32_t inputSize;
+    std::uint32_t outputSize;
+};
+// Every control request that reached a module's driver, in order.
+std::vector<tRequest> sentRequests();
+
+} // namespace nSimulation
+
+#endif

@@ -1,0 +1,369 @@
+#include "qvdorvaxu.h"
+
+#include "source/cacheRefresh.h"
+#include "source/libraryLifetime.h"
+#include "tests/unit/allocationFailure.h"
+#include "tests/unit/deviceRecords.h"
+#include "tests/unit/deviceScenario.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using nQVDORVAX_1_3::getDeviceList;
+using nQVDORVAX_1_3::handleLoaderCall;
+using nQVDORVAX_1_3::kProcessAttach;
+using nQVDORVAX_1_3::kProcessDetach;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+using nSimulation::tOperation;
+
+namespace {
+
+// The descriptive names of the modules of a pair, in directory order.
+std::vector<std::string> namesOf(const char* mfgName, const char* deviceName) {
+    std::vector<std::string> names;
+    for (int index = 1;; ++index) {
+        char name[38];
+        char resourceName[25];
+        if (PXISA_PeripheralModule_GetName(mfgName, deviceName, index, name, resourceName) !=
+            kStatusSuccess) {
+            return names;
+        }
+        names.emplace_back(name);
+    }
+}
+
+std::string moduleName(int number) {
+    return std::to_string(number) + " 0 0 0 #" + std::to_string(number);
+}
+
+// The first `count` of the three modules, by name.
+std::vector<std::string> firstModules(int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        names.push_back(moduleName(i));
+    }
+    return names;
+}
+
+class CacheRefresh : public tDeviceTest {
+protected:
+    void SetUp() override {
+        tDeviceTest::SetUp();
+        ASSERT_TRUE(handleLoaderCall(kProcessAttach));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+        EXPECT_EQ(nSimulation::openMutexCount(), 0);
+        tDeviceTest::TearDown();
+    }
+
+    // Three modules of one pair; the second answers its manufacturer name
+    // after a pending wait.
+    static void threeModules() {
+        for (int i = 0; i < 3; ++i) {
+            addAnsweringModule(i, "ACME", "X-1", static_cast<std::uint8_t>(i + 1));
+        }
+        nSimulation::setAnswer(modulePath(1), 0x226004,
+                               nSimulation::answerLater(driverText("ACME")));
+    }
+
+    static std::int32_t updateCache() {
+        tStatus status;
+        qvPeripheralModule_UpdateCache(status);
+        return status.getCode();
+    }
+};
+
+} // namespace
+
+TEST_F(CacheRefresh, noModuleLeavesTheDirectoryEmpty) {
+    EXPECT_EQ(updateCache(), kStatusSuccess);
+    unsigned count = 99;
+    EXPECT_EQ(PXISA_PeripheralModule_GetCount("ACME", "X-1", &count), kStatusSuccess);
+    EXPECT_EQ(count, 0u);
+    capture.takePieces();
+}
+
+TEST_F(CacheRefresh, aModuleGetsOneRecordUnderItsNarrowedNames) {
+    addAnsweringModule(0, "ACME", "X-1", 7);
+    unsigned count = 0;
+    EXPECT_EQ(PXISA_PeripheralModule_GetCount("acme", "x-1", &count), kStatusSuccess);
+    EXPECT_EQ(count, 1u);
+    char name[38];
+    char resourceName[25];
+    ASSERT_EQ(PXISA_PeripheralModule_GetName("ACME", "X-1", 1, name, resourceName), kStatusSuccess);
+    EXPECT_STREQ(name, "7 0 0 0 #7");
+    EXPECT_STREQ(resourceName, "PXI0::18-0.0::INSTR");
+    unsigned bus = 0;
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", 100, &bus), kStatusSuccess);
+    EXPECT_EQ(bus, 18u);
+    // The three requests, in order, each with no input.
+    const std::vector<nSimulation::tRequest> requests = nSimulation::sentRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    const std::uint32_t codes[] = {0x226000, 0x226004, 0x226008};
+    const std::uint32_t sizes[] = {24, 510, 510};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(requests[i].code, codes[i]);
+        EXPECT_EQ(requests[i].inputSize, 0u);
+        EXPECT_EQ(requests[i].outputSize, sizes[i]);
+    }
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> found;
+        for (const std::string& piece : capture.takePieces()) {
+            found.push_back(messageOf(piece));
+        }
+        return found;
+    }();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Device found: \n",
+                                               "Opening \"" + modulePath(0) + "\": success\n"}));
+}
+
+TEST_F(CacheRefresh, modulesOfOnePairStayInTheOrderFound) {
+    threeModules();
+    addAnsweringModule(3, "Other", "Y", 9);
+    EXPECT_EQ(updateCache(), kStatusSuccess);
+    EXPECT_EQ(namesOf("ACME", "X-1"), firstModules(3));
+    EXPECT_EQ(namesOf("other", "y"), std::vector<std::string>{moduleName(9)});
+    capture.takePieces();
+}
+
+TEST_F(CacheRefresh, aFailureOnTheThirdModuleKeepsTheFirstTwo) {
+    threeModules();
+    nSimulation::setAnswer(modulePath(2), 0x226008, nSimulation::answerFailing(5));
+    unsigned count = 99;
+    EXPECT_EQ(PXISA_PeripheralModule_GetCount("ACME", "X-1", &count), kStatusAccessDenied);
+    EXPECT_EQ(count, 99u);
+    // GetName does not refresh: the two records are there.
+    EXPECT_EQ(namesOf("ACME", "X-1"), firstModules(2));
+    capture.takePieces();
+}
+
+TEST_F(CacheRefresh, aFailingRequestOfTheSecondModuleStopsTheRest) {
+    threeModules();
+    nSimulation::setAnswer(modulePath(1), 0x226004, nSimulation::answerFailing(1117));
+    tStatus status;
+    qvPeripheralModule_UpdateCache(status);
+    EXPECT_EQ(status.getCode(), kStatusHardwareFault);
+    EXPECT_STREQ(status.getFileName(), "protons/driver/win32U/tDeviceProxy.h");
+    EXPECT_EQ(namesOf("ACME", "X-1"), firstModules(1));
+    // The third module is never opened, nor the second asked its device name.
+    EXPECT_EQ(nSimulation::openedPaths(), (std::vector<std::string>{modulePath(0), modulePath(1)}));
+    EXPECT_EQ(nSimulation::sentRequests().size(), 5u);
+    capture.takePieces();
+}
+
+TEST_F(CacheRefresh, aStatusHoldingAnErrorLeavesTheDirectoryAlone) {
+    threeModules();
+    ASSERT_EQ(updateCache(), kStatusSuccess);
+    nSimulation::addDevice(moduleDevice(5)); // would fail to open if it were tried
+    const unsigned setsBefore = nSimulation::callCount(tOperation::openInterfaceDeviceSet);
+    tStatus status;
+    status.setCode(-52013, "host", "host.c", 3);
+    qvPeripheralModule_UpdateCache(status);
+    EXPECT_EQ(status.getCode(), -52013);
+    EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet), setsBefore);
+    EXPECT_EQ(namesOf("ACME", "X-1"), firstModules(3));
+    capture.takePieces();
+}
+
+TEST_F(CacheRefresh, getCountWithAMissingArgumentDoesNotRefresh) {
+    threeModules();
+    unsigned count = 99;
+    EXPECT_EQ(PXISA_PeripheralModule_GetCount(nullptr, "X-1", &count), kStatusInvalidParameter);
+    EXPECT_EQ(PXISA_PeripheralModule_GetCount("ACME", nullptr, &count), kStatusInvalidParameter);
+    EXPECT_EQ(PXISA_PeripheralModule_GetCount("ACME", "X-1", nullptr), kStatusInvalidParameter);
+    EXPECT_EQ(count, 99u);
+    EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet), 0u);
+}
+
+TEST_F(CacheRefresh, aWarningInTheHostsStatusStaysAndTheRefreshRuns) {
+    threeModules();
+    tStatus status;
+    status.setCode(52011, "host", "host.c", 3);
+    qvPeripheralModule_UpdateCache(status);
+    EXPECT_EQ(status.getCode(), 52011);
+    EXPECT_STREQ(status.getFileName(), "host.c");
+    EXPECT_EQ(namesOf("ACME", "X-1"), firstModules(3));
+    capture.takePieces();
+}
+
+// Every platform operation of a refresh over three modules fails in turn,
+// at every occurrence: the status is what that failure gives, the directory
+// holds what was filed before it, and nothing stays open or allocated.
+TEST_F(CacheRefresh, failureSweep) {
+    struct tExpected {
+        std::int32_t code;
+        std::vector<std::string> names;
+    };
+    // What failing the n-th call (from 1) of an operation gives.
+    const auto expected = [](tOperation operation, unsigned n) -> tExpected {
+        switch (operation) {
+        case tOperation::openInterfaceDeviceSet:
+        case tOperation::readDeviceProperty:
+        case tOperation::readInterfaceDetail:
+            return {kStatusSoftwareFault, {}};
+        case tOperation::allocateLocal:
+        case tOperation::allocateHeap:
+            return {kStatusMemoryFull, {}};
+        case tOperation::enumerateDevice: // the enumeration ends early
+            return {kStatusSuccess, firstModules(static_cast<int>(n) - 1)};
+        case tOperation::enumerateInterface: { // that one module is left out
+            std::vector<std::string> names = firstModules(3);
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(n - 1));
+            return {kStatusSuccess, names};
+        }
+        case tOperation::openDeviceFile: // 1117 translates to a hardware fault
+            return {kStatusHardwareFault, firstModules(static_cast<int>(n) - 1)};
+        case tOperation::deviceIoControl:
+            return {kStatusHardwareFault, firstModules(static_cast<int>((n - 1) / 3))};
+        case tOperation::waitForRequest: // only the second module pends
+            return {kStatusSoftwareFault, firstModules(1)};
+        case tOperation::waitForMutex: // the refresh mutex, clear, then the adds
+            return {kStatusWaitFailed, n <= 2 ? std::vector<std::string>{"sentinel"}
+                                              : firstModules(static_cast<int>(n) - 3)};
+        case tOperation::enterCriticalSection: // the trace goes on without its lock
+            return {kStatusSuccess, firstModules(3)};
+        default:
+            ADD_FAILURE() << "no expectation for operation " << static_cast<unsigned>(operation);
+            return {};
+        }
+    };
+    const tOperation operations[] = {
+        tOperation::openInterfaceDeviceSet, tOperation::enumerateDevice,
+        tOperation::readDeviceProperty,     tOperation::enumerateInterface,
+        tOperation::readInterfaceDetail,    tOperation::allocateLocal,
+        tOperation::allocateHeap,           tOperation::openDeviceFile,
+        tOperation::deviceIoControl,        tOperation::waitForRequest,
+        tOperation::waitForMutex,           tOperation::enterCriticalSection,
+    };
+    const auto prepare = [this] {
+        EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+        nSimulation::reset();
+        threeModules();
+        EXPECT_TRUE(handleLoaderCall(kProcessAttach));
+        tStatus status;
+        getDeviceList().add(makeRecord("ACME", "X-1", "sentinel"), status);
+    };
+    // A clean run counts the calls of each operation.
+    prepare();
+    const unsigned waitsBeforeRefresh = nSimulation::callCount(tOperation::waitForMutex);
+    const unsigned sectionsBeforeRefresh = nSimulation::callCount(tOperation::enterCriticalSection);
+    ASSERT_EQ(updateCache(), kStatusSuccess);
+    std::vector<unsigned> calls;
+    for (const tOperation operation : operations) {
+        unsigned count = nSimulation::callCount(operation);
+        count -= operation == tOperation::waitForMutex ? waitsBeforeRefresh : 0;
+        count -= operation == tOperation::enterCriticalSection ? sectionsBeforeRefresh : 0;
+        calls.push_back(count);
+        EXPECT_GT(count, 0u) << static_cast<unsigned>(operation);
+    }
+    unsigned failurePoints = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        for (unsigned n = 1; n <= calls[i]; ++n) {
+            prepare();
+            ++failurePoints;
+            nSimulation::injectFailure(
+                operations[i], n,
+                operations[i] == tOperation::waitForMutex
+                    ? static_cast<std::uint32_t>(nPlatform::tWaitResult::failed)
+                : operations[i] == tOperation::readDeviceProperty ? 13u
+                                                                  : 1117u);
+            const tExpected want = expected(operations[i], n);
+            const std::int32_t code = updateCache();
+            const std::string where = "operation " +
+                                      std::to_string(static_cast<unsigned>(operations[i])) +
+                                      " call " + std::to_string(n);
+            EXPECT_EQ(code, want.code) << where;
+            EXPECT_EQ(namesOf("ACME", "X-1"), want.names) << where;
+            EXPECT_EQ(nSimulation::openDeviceSetCount(), 0) << where;
+            EXPECT_EQ(nSimulation::openDeviceFileCount(), 0) << where;
+            EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << where;
+            EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << where;
+            EXPECT_EQ(nSimulation::outstandingRequestCount(), 0) << where;
+            EXPECT_EQ(nSimulation::heldMutexCount(), 0) << where;
+            EXPECT_EQ(nSimulation::criticalSectionMisuseCount(), 0) << where;
+        }
+    }
+    // Memory of the library's own containers and strings runs out at every
+    // allocation in turn: the refresh reports it and keeps the modules filed
+    // before, in order. The test's own destination must not allocate then.
+    capture.keeping = false;
+    unsigned allocations = 0;
+    for (long spared = 0;; ++spared) {
+        prepare();
+        std::int32_t code = 0;
+        const long failedBefore = nAllocation::failedCount();
+        {
+            nAllocation::tFailAllocations failing(spared);
+            code = updateCache();
+        }
+        if (nAllocation::failedCount() == failedBefore) {
+            EXPECT_EQ(code, kStatusSuccess);
+            break; // every allocation of the refresh was spared: done
+        }
+        ++allocations;
+        EXPECT_EQ(code, kStatusMemoryFull) << "allocation " << spared;
+        const std::vector<std::string> names = namesOf("ACME", "X-1");
+        const bool sentinelOnly = names == std::vector<std::string>{"sentinel"};
+        EXPECT_TRUE(sentinelOnly || names == firstModules(static_cast<int>(names.size())))
+            << "allocation " << spared;
+        EXPECT_EQ(nSimulation::openDeviceFileCount(), 0);
+        EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+    }
+    EXPECT_GT(allocations, 0u);
+    capture.keeping = true;
+    std::printf("failure sweep: %u platform failure points, %u allocation failure points\n",
+                failurePoints, allocations);
+    capture.takePieces();
+}
+
+// Refreshes and reads on several threads at once: a refresh never meets
+// another, so no count ever exceeds the modules present.
+TEST_F(CacheRefresh, concurrentRefreshesAndReads) {
+    threeModules();
+    std::atomic<bool> wrong{false};
+    const auto refresher = [&](bool viaGetCount) {
+        for (int i = 0; i < 60; ++i) {
+            unsigned count = 0;
+            if (viaGetCount) {
+                if (PXISA_PeripheralModule_GetCount("ACME", "X-1", &count) != kStatusSuccess ||
+                    count != 3) {
+                    wrong = true;
+                }
+            } else if (updateCache() != kStatusSuccess) {
+                wrong = true;
+            }
+        }
+    };
+    const auto reader = [&] {
+        for (int i = 0; i < 300; ++i) {
+            tStatus status;
+            unsigned count = 0;
+            qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, status);
+            if (!status.isSuccess() || count > 3) {
+                wrong = true;
+            }
+            char name[38];
+            char resourceName[25];
+            if (PXISA_PeripheralModule_GetName("ACME", "X-1", 1, name, resourceName) ==
+                    kStatusSuccess &&
+                std::strcmp(name, "1 0 0 0 #1") != 0) {
+                wrong = true;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(refresher, true);
+    threads.emplace_back(refresher, true);
+    threads.emplace_back(refresher, false);
+    threads.emplace_back(reader);
+    threads.emplace_back(reader);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_FALSE(wrong.load());
+    capture.takePieces();
+}

@@ -1,0 +1,252 @@
+#include "protons/driver/win32U/tDeviceFinder.h"
+#include "tests/unit/allocationFailure.h"
+#include "tests/unit/deviceScenario.h"
+
+#include <list>
+#include <string>
+#include <vector>
+
+using nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
+using nQVDORVAX_1_3::nQVBRIX000::isEqualGUID;
+using nQVDORVAX_1_3::nQVBRIX000::tDevice;
+using nQVDORVAX_1_3::nQVBRIX000::tDeviceFinder;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+using nSimulation::tOperation;
+
+namespace {
+
+class DeviceFinder : public tDeviceTest {
+protected:
+    std::list<tDevice> find(tStatus& status, const char* filter = nullptr,
+                            const nQVBRIXS100_tGUID& guid = kPeripheralModuleInterfaceClass) {
+        std::list<tDevice> devices;
+        tDeviceFinder().findDevices(filter, &guid, devices, status);
+        return devices;
+    }
+    std::vector<std::string> messages() {
+        std::vector<std::string> found;
+        for (const std::string& piece : capture.takePieces()) {
+            found.push_back(messageOf(piece));
+        }
+        return found;
+    }
+};
+
+// Hardware identifiers and the device record they give.
+struct tIdCase {
+    const char* hardwareId;
+    std::uint32_t busType;
+    std::uint16_t vendorId, deviceId, subsystemVendorId, subsystemId;
+    std::uint8_t revision;
+};
+
+} // namespace
+
+TEST_F(DeviceFinder, noDeviceLeavesEverythingAsItWas) {
+    tStatus status;
+    EXPECT_TRUE(find(status).empty());
+    EXPECT_TRUE(status.isSuccess());
+    EXPECT_TRUE(capture.takePieces().empty());
+}
+
+TEST_F(DeviceFinder, twoDevicesGiveTwoDescriptorsInOrder) {
+    nSimulation::addDevice(moduleDevice(0, "First module"));
+    nSimulation::addDevice(moduleDevice(1, "Second module"));
+    tStatus status;
+    const std::list<tDevice> devices = find(status);
+    ASSERT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices.front().getPath(), modulePath(0));
+    EXPECT_EQ(devices.front().getDescription(), "First module");
+    EXPECT_EQ(devices.back().getPath(), modulePath(1));
+    EXPECT_EQ(devices.back().getDescription(), "Second module");
+    for (const tDevice& device : devices) {
+        EXPECT_TRUE(isEqualGUID(&device.getInterfaceGuid(), &kPeripheralModuleInterfaceClass));
+    }
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Device found: \n", "Device found: \n"}));
+}
+
+TEST_F(DeviceFinder, devicesAndInterfacesPairByIndex) {
+    nSimulation::addDevice(moduleDevice(0));
+    nSimulation::tSimulatedDevice withoutInterface = moduleDevice(1);
+    withoutInterface.interfaces[0].enabled = false; // listed, but no interface
+    nSimulation::addDevice(withoutInterface);
+    nSimulation::addDevice(moduleDevice(2));
+    tStatus status;
+    const std::list<tDevice> devices = find(status);
+    EXPECT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 2u);
+    // The second device is paired with the second interface, the third
+    // device's: the set has no third interface.
+    EXPECT_EQ(devices.front().getPath(), modulePath(0));
+    EXPECT_EQ(devices.back().getPath(), modulePath(2));
+    const std::vector<std::string> lines = messages();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "SetupDiEnumDeviceInterfacesA failed at index 2: 0x00000103\n");
+}
+
+TEST_F(DeviceFinder, hardwareIdentifierGivesTheRecord) {
+    const tIdCase cases[] = {
+        {"PCI\\VEN_ABCD&DEV_1234&SUBSYS_56789ABC&REV_02", 1, 0xABCD, 0x1234, 0x9ABC, 0x5678, 0x02},
+        {"xyPCI\\VEN_abcd&DEV_00ff&REV_1f", 1, 0xABCD, 0x00FF, 0xFFFF, 0xFFFF, 0xFF},
+        {"PCI\\VEN_ABCD", 1, 0xABCD, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF},
+        {"PCI\\VEN_AB", 1, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF},
+        {"PCI\\VEN_8086&DEV_1", 1, 0x8086, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF},
+        {"PCI\\VEN_8086&SUBSYS_00010002&DEV_1234", 1, 0x8086, 0x1234, 0xFFFF, 0xFFFF, 0xFF},
+        {"ROOT\\QVSIM", 0, 0, 0, 0, 0, 0},
+        {"pci\\ven_ABCD&DEV_1234", 0, 0, 0, 0, 0, 0},
+    };
+    for (const tIdCase& c : cases) {
+        nSimulation::reset();
+        nSimulation::tSimulatedDevice device = moduleDevice(0, "Module", c.hardwareId);
+        if (c.busType == 0) {
+            // Not a PCI identifier: bus number and address are never read.
+            device.busNumber = nSimulation::failing(31);
+            device.address = nSimulation::failing(31);
+        }
+        nSimulation::addDevice(device);
+        tStatus status;
+        const std::list<tDevice> devices = find(status);
+        ASSERT_TRUE(status.isSuccess()) << c.hardwareId;
+        ASSERT_EQ(devices.size(), 1u);
+        const nQVBRIXS100_tDevice& record = devices.front().getDeviceRecord();
+        EXPECT_EQ(record.busType, c.busType) << c.hardwareId;
+        EXPECT_EQ(record.vendorId, c.vendorId) << c.hardwareId;
+        EXPECT_EQ(record.deviceId, c.deviceId) << c.hardwareId;
+        EXPECT_EQ(record.subsystemVendorId, c.subsystemVendorId) << c.hardwareId;
+        EXPECT_EQ(record.subsystemId, c.subsystemId) << c.hardwareId;
+        EXPECT_EQ(record.revision, c.revision) << c.hardwareId;
+        EXPECT_EQ(record.bus, c.busType ? 3 : 0) << c.hardwareId;
+        EXPECT_EQ(record.device, c.busType ? 5 : 0) << c.hardwareId;
+        EXPECT_EQ(record.function, c.busType ? 3 : 0) << c.hardwareId;
+    }
+}
+
+TEST_F(DeviceFinder, descriptionFilterIsExact) {
+    nSimulation::addDevice(moduleDevice(0, "Simulated digitizer"));
+    nSimulation::addDevice(moduleDevice(1, "Simulated Digitizer"));
+    nSimulation::addDevice(moduleDevice(2, "Simulated digitizer "));
+    tStatus status;
+    const std::list<tDevice> devices = find(status, "Simulated digitizer");
+    EXPECT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices.front().getPath(), modulePath(0));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Device found: Simulated digitizer\n"});
+}
+
+TEST_F(DeviceFinder, aListKeepsWhatItHeldOnSuccessAndIsEmptiedOnError) {
+    nSimulation::addDevice(moduleDevice(0));
+    tStatus setup;
+    std::list<tDevice> devices = find(setup);
+    ASSERT_EQ(devices.size(), 1u);
+
+    nSimulation::addDevice(moduleDevice(1));
+    tStatus status;
+    tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, status);
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices.front().getPath(), modulePath(0));
+
+    nSimulation::injectFailure(tOperation::readInterfaceDetail, 1, 31);
+    tStatus failing;
+    tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, failing);
+    EXPECT_EQ(failing.getCode(), kStatusSoftwareFault);
+    EXPECT_TRUE(devices.empty());
+}
+
+TEST_F(DeviceFinder, aStatusHoldingAnErrorDoesNothing) {
+    nSimulation::addDevice(moduleDevice(0));
+    tStatus status;
+    status.setCode(-52009, "qvdorvaxu", "x.cpp", 1);
+    EXPECT_TRUE(find(status).empty());
+    EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet), 0u);
+    EXPECT_EQ(status.getCode(), -52009);
+}
+
+TEST_F(DeviceFinder, theNullGuidSearchesEverySetupClassOnce) {
+    const nPlatform::tGuid otherClass = {0x99, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    // Devices of one setup class that offer interfaces of that same class.
+    for (int i = 0; i < 3; ++i) {
+        nSimulation::tSimulatedDevice device = moduleDevice(i);
+        device.setupClass = i == 1 ? otherClass : kModuleSetupClass;
+        device.interfaces[0].interfaceClass = device.setupClass;
+        nSimulation::addDevice(device);
+    }
+    tStatus status;
+    const nQVBRIXS100_tGUID nullGuid{};
+    const std::list<tDevice> devices = find(status, nullptr, nullGuid);
+    EXPECT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 3u);
+    // The first class met is searched first: devices 0 and 2, then 1.
+    std::vector<std::string> paths;
+    for (const tDevice& device : devices) {
+        paths.push_back(device.getPath());
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{modulePath(0), modulePath(2), modulePath(1)}));
+    EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet), 2u);
+}
+
+TEST_F(DeviceFinder, failuresGiveTheirCodesAndEmptyTheList) {
+    struct tCase {
+        tOperation operation;
+        unsigned occurrence;
+        std::uint32_t error;
+        std::int32_t code;
+        const char* file;
+    };
+    const char* finder = "protons/driver/win32U/tDeviceFinder.cpp";
+    const tCase cases[] = {
+        {tOperation::openInterfaceDeviceSet, 1, 5, kStatusSoftwareFault, finder},
+        {tOperation::readDeviceProperty, 1, 13, kStatusSoftwareFault, finder},  // description
+        {tOperation::allocateLocal, 1, 8, kStatusMemoryFull, finder},           // description
+        {tOperation::readDeviceProperty, 3, 13, kStatusSoftwareFault, finder},  // hardware id
+        {tOperation::allocateLocal, 2, 8, kStatusMemoryFull, finder},           // hardware id
+        {tOperation::readDeviceProperty, 5, 13, kStatusSoftwareFault, finder},  // bus number
+        {tOperation::readDeviceProperty, 6, 13, kStatusSoftwareFault, finder},  // address
+        {tOperation::readInterfaceDetail, 1, 31, kStatusSoftwareFault, finder}, // size query
+        {tOperation::allocateHeap, 1, 8, kStatusMemoryFull, finder},
+        {tOperation::readInterfaceDetail, 2, 31, kStatusSoftwareFault, finder}, // the read
+    };
+    for (const tCase& c : cases) {
+        nSimulation::reset();
+        nSimulation::addDevice(moduleDevice(0, "Module", "PCI\\VEN_1234&DEV_5678"));
+        nSimulation::addDevice(moduleDevice(1));
+        nSimulation::injectFailure(c.operation, c.occurrence, c.error);
+        tStatus status;
+        std::list<tDevice> devices = find(status);
+        EXPECT_EQ(status.getCode(), c.code)
+            << static_cast<unsigned>(c.operation) << " #" << c.occurrence;
+        EXPECT_STREQ(status.getFileName(), c.file);
+        EXPECT_TRUE(devices.empty());
+        EXPECT_EQ(nSimulation::openDeviceSetCount(), 0);
+        EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0);
+        EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
+    }
+}
+
+TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
+    nSimulation::addDevice(moduleDevice(0));
+    nSimulation::injectFailure(tOperation::readInterfaceDetail, 1, 0x1F);
+    tStatus sizeStatus;
+    find(sizeStatus);
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "SetupDiGetDeviceInterfaceDetailA failed: error = 0x0000001F\n"});
+
+    nSimulation::injectFailure(tOperation::readInterfaceDetail, 2, 0x1F);
+    tStatus readStatus;
+    find(readStatus);
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "SetupDiGetDeviceInterfaceDetailA query interface failed\n"});
+}
+
+TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
+    nSimulation::addDevice(moduleDevice(0));
+    tStatus status;
+    std::list<tDevice> devices;
+    {
+        nAllocation::tFailAllocations failing;
+        tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, status);
+    }
+    EXPECT_EQ(status.getCode(), kStatusMemoryFull);
+    EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
+    EXPECT_TRUE(devices.empty());
+}

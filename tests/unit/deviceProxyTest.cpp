@@ -1,0 +1,166 @@
+#include "protons/driver/win32U/tDeviceProxy.h"
+#include "tests/unit/deviceScenario.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using nQVDORVAX_1_3::nQVBRIX000::tDevice;
+using nQVDORVAX_1_3::nQVBRIX000::tDeviceProxy;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+using nSimulation::tOperation;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* kProxyFile = "protons/driver/win32U/tDeviceProxy.h";
+
+tDevice descriptor(const std::string& path) {
+    return tDevice(nQVBRIXS100_tDevice{}, path.c_str(), "Module",
+                   nQVDORVAX_1_3::kPeripheralModuleInterfaceClass);
+}
+
+class DeviceProxy : public tDeviceTest {
+protected:
+    void SetUp() override {
+        tDeviceTest::SetUp();
+        nSimulation::addModule(modulePath(0));
+    }
+    std::vector<std::string> messages() {
+        std::vector<std::string> found;
+        for (const std::string& piece : capture.takePieces()) {
+            found.push_back(messageOf(piece));
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceProxy, aNewProxyIsClosedAndClosingItDoesNothing) {
+    {
+        tStatus status;
+        tDeviceProxy proxy(status);
+        EXPECT_FALSE(proxy.isOpened());
+        proxy.close();
+    }
+    EXPECT_EQ(nSimulation::callCount(tOperation::openDeviceFile), 0u);
+    EXPECT_EQ(nSimulation::releaseFaultCount(), 0);
+}
+
+TEST_F(DeviceProxy, openingTracesItsOutcome) {
+    // A warning already in the status does not make the open fail.
+    for (const std::int32_t held : {0, 52011}) {
+        tStatus status;
+        status.setCode(held, "qvdorvaxu", "x.cpp", 1);
+        tDeviceProxy proxy(status);
+        proxy.open(descriptor(modulePath(0)), status);
+        EXPECT_TRUE(proxy.isOpened());
+        EXPECT_EQ(status.getCode(), held);
+        EXPECT_EQ(messages(),
+                  std::vector<std::string>{"Opening \"" + modulePath(0) + "\": success\n"});
+        EXPECT_EQ(nSimulation::openDeviceFileCount(), 1);
+    }
+    EXPECT_EQ(nSimulation::openDeviceFileCount(), 0);
+}
+
+TEST_F(DeviceProxy, aPathThatDoesNotExistIsNotFound) {
+    tStatus status;
+    tDeviceProxy proxy(status);
+    proxy.open(descriptor("\\\\?\\no#such#device"), status);
+    EXPECT_FALSE(proxy.isOpened());
+    EXPECT_EQ(status.getCode(), kStatusResourceNotFound);
+    EXPECT_STREQ(status.getFileName(), kProxyFile);
+    const std::vector<std::string> lines = messages();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "translateOSToPALStatus(): win32Status: 2 from " + std::string(kProxyFile) +
+                            ":" + std::to_string(status.getLineNumber()) +
+                            " => brixStatus: -52006\n");
+    EXPECT_EQ(lines[1], "Opening \"\\\\?\\no#such#device\": failed\n");
+}
+
+TEST_F(DeviceProxy, aStatusHoldingAnErrorNeitherOpensNorSends) {
+    tStatus status;
+    status.setCode(-52010, "qvdorvaxu", "x.cpp", 1);
+    tDeviceProxy proxy(status);
+    proxy.open(descriptor(modulePath(0)), status);
+    EXPECT_FALSE(proxy.isOpened());
+    char output[24];
+    EXPECT_EQ(proxy.deviceControl(0x226000, nullptr, 0, output, sizeof output, status), 0u);
+    EXPECT_EQ(nSimulation::callCount(tOperation::openDeviceFile), 0u);
+    EXPECT_EQ(nSimulation::callCount(tOperation::deviceIoControl), 0u);
+    EXPECT_TRUE(capture.takePieces().empty());
+    EXPECT_EQ(status.getCode(), -52010);
+}
+
+TEST_F(DeviceProxy, requestsCompletedAtOnceOrLater) {
+    const std::string path = modulePath(0);
+    nSimulation::setAnswer(path, 0x226000, nSimulation::answerAtOnce("identity", 24));
+    nSimulation::setAnswer(path, 0x226004, nSimulation::answerLater("later"));
+    tStatus status;
+    tDeviceProxy proxy(status);
+    proxy.open(descriptor(path), status);
+    char output[32] = {};
+    EXPECT_EQ(proxy.deviceControl(0x226000, nullptr, 0, output, 24, status), 24u);
+    EXPECT_STREQ(output, "identity");
+    std::memset(output, 0, sizeof output);
+    EXPECT_EQ(proxy.deviceControl(0x226004, nullptr, 0, output, sizeof output, status), 5u);
+    EXPECT_STREQ(output, "later");
+    EXPECT_TRUE(status.isSuccess());
+    EXPECT_EQ(nSimulation::outstandingRequestCount(), 0);
+}
+
+TEST_F(DeviceProxy, failedRequestsAndWaits) {
+    const std::string path = modulePath(0);
+    nSimulation::setAnswer(path, 0x226004, nSimulation::answerFailing(1117));
+    nSimulation::setAnswer(path, 0x226008, nSimulation::answerLaterFailing(31));
+    struct tCase {
+        std::uint32_t code;
+        std::int32_t status;
+    };
+    // A failed request is translated; a failed wait is the proxy's own fault.
+    for (const tCase& c :
+         {tCase{0x226004, kStatusHardwareFault}, tCase{0x226008, kStatusSoftwareFault}}) {
+        tStatus status;
+        tDeviceProxy proxy(status);
+        proxy.open(descriptor(path), status);
+        char output[510];
+        proxy.deviceControl(c.code, nullptr, 0, output, sizeof output, status);
+        EXPECT_EQ(status.getCode(), c.status);
+        EXPECT_STREQ(status.getFileName(), kProxyFile);
+        EXPECT_TRUE(proxy.isOpened());
+    }
+    capture.takePieces();
+}
+
+TEST_F(DeviceProxy, closingTwiceClosesOnce) {
+    tStatus status;
+    tDeviceProxy proxy(status);
+    proxy.open(descriptor(modulePath(0)), status);
+    proxy.close();
+    proxy.close();
+    EXPECT_FALSE(proxy.isOpened());
+    EXPECT_EQ(nSimulation::openDeviceFileCount(), 0);
+    EXPECT_EQ(nSimulation::releaseFaultCount(), 0);
+    capture.takePieces();
+}
+
+class DeviceProxyContract : public tDeathTest {};
+
+TEST_F(DeviceProxyContract, openingAnOpenProxyOrSendingOnAClosedOneStops) {
+    nSimulation::addModule(modulePath(0));
+    const auto openTwice = [] {
+        tStatus status;
+        tDeviceProxy proxy(status);
+        proxy.open(descriptor(modulePath(0)), status);
+        proxy.open(descriptor(modulePath(0)), status);
+    };
+    EXPECT_DEATH(openTwice(), HasSubstr("ASSERTION FAILED: REQUIRE (!isOpened())\n"));
+    const auto sendClosed = [] {
+        tStatus status;
+        tDeviceProxy proxy(status);
+        char output[24];
+        proxy.deviceControl(0x226000, nullptr, 0, output, sizeof output, status);
+    };
+    EXPECT_DEATH(sendClosed(), HasSubstr("ASSERTION FAILED: REQUIRE (isOpened())\n"));
+}

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <setupapi.h>
@@ -596,6 +598,8 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Lines end in LF alone, for the scripts that read them.
+    _setmode(_fileno(stdout), _O_BINARY);
     if (argc < 2) {
         return usage();
     }

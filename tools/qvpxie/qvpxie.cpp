@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "qvdorvaxu.h"
@@ -350,6 +352,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Lines end in LF alone, for the scripts that read them.
+    _setmode(_fileno(stdout), _O_BINARY);
     tOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs("usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE\n"

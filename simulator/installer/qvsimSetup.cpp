@@ -600,6 +600,7 @@ int usage() {
 int main(int argc, char** argv) {
     // Lines end in LF alone, for the scripts that read them.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     if (argc < 2) {
         return usage();
     }

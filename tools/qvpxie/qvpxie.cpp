@@ -354,6 +354,7 @@ private:
 int main(int argc, char** argv) {
     // Lines end in LF alone, for the scripts that read them.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     tOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs("usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE\n"

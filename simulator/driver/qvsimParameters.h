@@ -57,4 +57,14 @@ enum {
 #define QVSIM_VALUE_REQUESTS "Requests"
 #define QVSIM_REQUESTS_SIZE (QVSIM_REQUEST_COUNT * 8)
 
+/*
+ * Beside them, REG_DWORD, the module's bus location as Windows reports it
+ * for a PCI device, taken from the identity record: BusNumber (the bus) and
+ * Address (device << 16 | function). The driver does not read them; they
+ * are for test fixtures that stand in for the bus number and address
+ * properties, which Wine's SetupAPI does not answer.
+ */
+#define QVSIM_VALUE_BUS_NUMBER "BusNumber"
+#define QVSIM_VALUE_ADDRESS "Address"
+
 #endif

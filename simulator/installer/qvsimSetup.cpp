@@ -287,11 +287,21 @@ void createDevice(std::size_t index) {
     if (parameters.get() == INVALID_HANDLE_VALUE) {
         failWithLastError("cannot create the parameters of device " + id);
     }
-    for (const char* name : {QVSIM_VALUE_IDENTITY, QVSIM_VALUE_MANUFACTURER, QVSIM_VALUE_DEVICE,
-                             QVSIM_VALUE_REQUESTS}) {
-        setBinary(parameters.get(), name, readValue(stored.get(), name, path),
-                  id + "\\Device Parameters");
+    const std::string where = id + "\\Device Parameters";
+    std::vector<std::uint8_t> identity = readValue(stored.get(), QVSIM_VALUE_IDENTITY, path);
+    if (identity.size() != QVSIM_IDENTITY_SIZE) {
+        throw tFailure{path + ": the identity record is not " +
+                       std::to_string(QVSIM_IDENTITY_SIZE) + " bytes long"};
     }
+    setBinary(parameters.get(), QVSIM_VALUE_IDENTITY, identity, where);
+    for (const char* name : {QVSIM_VALUE_MANUFACTURER, QVSIM_VALUE_DEVICE, QVSIM_VALUE_REQUESTS}) {
+        setBinary(parameters.get(), name, readValue(stored.get(), name, path), where);
+    }
+    const DWORD busNumber = identity[0];
+    const DWORD address = static_cast<DWORD>(identity[1]) << 16 | identity[2];
+    setValue(parameters.get(), QVSIM_VALUE_BUS_NUMBER, REG_DWORD, &busNumber, sizeof busNumber,
+             where);
+    setValue(parameters.get(), QVSIM_VALUE_ADDRESS, REG_DWORD, &address, sizeof address, where);
 }
 
 // Removes the devices whose instance IDs pass the filter; with a running

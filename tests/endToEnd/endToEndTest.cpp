@@ -4,13 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <windows.h>
 
+#include <setupapi.h>
+
 #include "qvdorvaxu.h"
+#include "tests/endToEnd/importHook.h"
 #include "tests/endToEnd/simulatedChassis.h"
 #include "tests/win32/debugOutputCapture.h"
 
@@ -29,6 +33,8 @@ public:
 
     bool loaded() const { return getCount != nullptr; }
 
+    HMODULE module = nullptr;
+
     int(QVDORVAXU_CALL* getCount)(const char*, const char*, unsigned int*) = nullptr;
     int(QVDORVAXU_CALL* getName)(const char*, const char*, int, char*, char*) = nullptr;
     int(QVDORVAXU_CALL* getInformation)(const char*, const char*, unsigned int,
@@ -40,6 +46,7 @@ public:
 private:
     tHostLibrary() {
         HMODULE library = LoadLibraryA("qvdorvaxu.dll");
+        module = library;
         if (library != nullptr && find(library, "PXISA_PeripheralModule_GetName", getName) &&
             find(library, "PXISA_PeripheralModule_GetInformation", getInformation) &&
             find(library, "qvPeripheralModule_UpdateCache", updateCache) &&
@@ -280,6 +287,73 @@ TEST_F(tEndToEndTest, tracesFoundAndOpenedDevices) {
         ++found;
     }
     EXPECT_EQ(found, 2u);
+}
+
+// Wine's SetupAPI does not answer the bus number and address properties,
+// which the finder reads for a module with a PCI-style hardware ID. This
+// fixture answers them for the DLL from the values the installer keeps in
+// each module's device key, and hands every other read to SetupAPI.
+namespace nBusLocation {
+
+using tReadProperty = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, DWORD, PDWORD, PBYTE, DWORD,
+                                    PDWORD);
+tReadProperty readFromSetupApi = nullptr;
+std::vector<std::pair<DWORD, DWORD>> answered; // property, value
+
+BOOL WINAPI readProperty(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD property, PDWORD type,
+                         PBYTE buffer, DWORD size, PDWORD required) {
+    if (property != SPDRP_BUSNUMBER && property != SPDRP_ADDRESS) {
+        return readFromSetupApi(set, device, property, type, buffer, size, required);
+    }
+    HKEY key = SetupDiOpenDevRegKey(set, device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    DWORD value = 0;
+    DWORD valueSize = sizeof value;
+    LSTATUS result =
+        RegQueryValueExA(key, property == SPDRP_BUSNUMBER ? "BusNumber" : "Address", nullptr,
+                         nullptr, reinterpret_cast<BYTE*>(&value), &valueSize);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || size < sizeof value) {
+        SetLastError(result != ERROR_SUCCESS ? static_cast<DWORD>(result)
+                                             : ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, &value, sizeof value);
+    if (type != nullptr) {
+        *type = REG_DWORD;
+    }
+    if (required != nullptr) {
+        *required = sizeof value;
+    }
+    answered.emplace_back(property, value);
+    return TRUE;
+}
+
+} // namespace nBusLocation
+
+// A module with a PCI-style hardware ID: under stock Wine the scan fails on
+// the bus number; with the bus location answered it goes through.
+TEST_F(tEndToEndTest, readsTheBusLocationOfModulesWithPciHardwareIds) {
+    install({"{\"hardwareId\": \"PCI\\\\VEN_1234&DEV_5678&SUBSYS_00011234&REV_02\", "
+             "\"manufacturer\": \"ACME\", \"device\": \"X-1\", \"identity\": \"" +
+             identity(18, 0x7) + "\"}"});
+
+    EXPECT_EQ(count("ACME", "X-1"), tCount(kStatusSoftwareFault, 0xDEADu))
+        << "Wine's SetupAPI answers the bus number now: this fixture may go";
+
+    tImportHook hook(library.module, "SETUPAPI.dll", "SetupDiGetDeviceRegistryPropertyA",
+                     reinterpret_cast<void*>(nBusLocation::readProperty));
+    ASSERT_TRUE(hook.installed());
+    nBusLocation::readFromSetupApi = reinterpret_cast<nBusLocation::tReadProperty>(hook.original());
+    nBusLocation::answered.clear();
+    EXPECT_EQ(count("ACME", "X-1"), counted(1));
+    EXPECT_THAT(names("ACME", "X-1"),
+                ::testing::ElementsAre(tModuleName{"1234 ab f00 ffff #7", "PXI0::18-13.2::INSTR"}));
+    const std::vector<std::pair<DWORD, DWORD>> expected = {{SPDRP_BUSNUMBER, 18},
+                                                           {SPDRP_ADDRESS, 13u << 16 | 2u}};
+    EXPECT_EQ(nBusLocation::answered, expected);
 }
 
 } // namespace

@@ -50,7 +50,10 @@ rm -f "$build.log"
 symbolizer=$(command -v llvm-symbolizer || true)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0${symbolizer:+:external_symbolizer_path=$symbolizer}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-mkdir -p "$build/artifacts" "$build/logs"
+# Logs of short and long runs apart, so that one may run beside the other.
+logs="$build/logs-short"
+$long && logs="$build/logs-long"
+mkdir -p "$build/artifacts" "$logs"
 
 run() {
     local target=$1
@@ -68,12 +71,12 @@ run() {
         -max_len="${maxLength[$target]:-4096}" -print_final_stats=1
         -artifact_prefix="$build/artifacts/$target-")
     [ -n "${dictionary[$target]:-}" ] && options+=(-dict="${dictionary[$target]}")
-    "$program" "${options[@]}" "$corpus" "tests/fuzz/corpus/$target" >"$build/logs/$target.log" 2>&1
-    echo $? >"$build/logs/$target.status"
+    "$program" "${options[@]}" "$corpus" "tests/fuzz/corpus/$target" >"$logs/$target.log" 2>&1
+    echo $? >"$logs/$target.status"
 }
 
 summary() {
-    local target=$1 status=$2 log="$build/logs/$1.log"
+    local target=$1 status=$2 log="$logs/$1.log"
     local last runs
     last=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
@@ -100,14 +103,14 @@ for target in "${targets[@]}"; do
         wait -n
         running=$((running - 1))
     fi
-    rm -f "$build/logs/$target.status"
+    rm -f "$logs/$target.status"
     run "$target" &
     started+=("$target")
     running=$((running + 1))
 done
 wait
 for target in "${started[@]}"; do
-    status=$(cat "$build/logs/$target.status" 2>/dev/null || echo "none")
+    status=$(cat "$logs/$target.status" 2>/dev/null || echo "none")
     [ "$status" = none ] && status=255
     summary "$target" "$status"
     [ "$status" -eq 0 ] || failed+=("$target")

@@ -181,10 +181,13 @@ int tStatus::formatContents(char* buffer, std::size_t bufferSize) const noexcept
     bool fits = appendPiece(buffer, bufferSize, length, "\ntStatus contents:\n\tcode = %d\n",
                             static_cast<int>(getCode()));
     if (getCode() != 0) {
+        // A record filled in elsewhere may use a name field to its last byte:
+        // no name is read past its field.
         fits = fits && appendPiece(buffer, bufferSize, length,
-                                   "\tcomponent name = %s\n\tfile name: %s\n\tline number = "
+                                   "\tcomponent name = %.*s\n\tfile name: %.*s\n\tline number = "
                                    "%u\n\tstack trace:\n",
-                                   getComponentName(), getFileName(),
+                                   static_cast<int>(sizeof componentName), getComponentName(),
+                                   static_cast<int>(sizeof fileName), getFileName(),
                                    static_cast<unsigned>(getLineNumber()));
         const std::uint32_t* entries = getStackTrace();
         for (int entry = 0; fits && entries != nullptr && entry < 10; ++entry) {

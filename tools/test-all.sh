@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, then configures, builds and tests
 # each preset (native, the two sanitizer builds, Windows x64 and x86 under
-# Wine), then runs the static analysis. Exits non-zero if anything fails.
+# Wine), then runs the static analysis, the fuzz targets briefly and the unit
+# tests under Valgrind. Exits non-zero if anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,12 @@ done
 
 echo "=== static analysis"
 tools/static-analysis.sh || failed+=("static analysis")
+
+# The fuzz targets, a short run each, and the unit tests under memcheck.
+echo "=== fuzz"
+tools/fuzz.sh || failed+=("fuzz")
+echo "=== valgrind"
+tools/valgrind.sh || failed+=("valgrind")
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"

@@ -519,7 +519,9 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
             if (requiredSize != nullptr) {
                 *requiredSize = needed;
             }
-            if (bufferSize == 0 || bufferSize < needed) {
+            // Without a buffer it is the size query; a buffer of the size
+            // needed takes the value, a value of no bytes included.
+            if (buffer == nullptr || bufferSize < needed) {
                 error = nSimulation::kErrorInsufficientBuffer;
             } else {
                 std::memcpy(buffer, value->bytes.data(), needed);

@@ -12,7 +12,8 @@
 //   class across the whole set, not tied to a device: devices and interfaces
 //   pair up by index only.
 // - readDeviceProperty fails with ERROR_INSUFFICIENT_BUFFER (122) and stores
-//   the size needed (terminators included) when the buffer is too small.
+//   the size needed (terminators included) when the buffer is too small or
+//   absent; a buffer of the size needed takes the value, even of no bytes.
 // - readInterfaceDetail with no buffer is the size query: it fails with 122
 //   and gives the size of a detail record (a 4-byte size field, then the path
 //   and its NUL); with a buffer that large it fills the record.

@@ -80,6 +80,8 @@ static_assert(alignof(tSimulatedSection) <= alignof(nPlatform::tCriticalSectionS
 
 thread_local std::uint32_t lastErrorNumber = 0;
 
+std::atomic<void (*)()> breakpointHandler{nullptr};
+
 } // namespace
 
 bool nMachine::takeInjection(tOperation operation, std::uint32_t& value) {
@@ -155,6 +157,10 @@ void setClockInterval(std::uint32_t hundredNanoseconds) {
     machine().clockInterval = hundredNanoseconds;
 }
 
+void setBreakpointHandler(void (*handler)()) {
+    breakpointHandler = handler;
+}
+
 } // namespace nSimulation
 
 namespace nPlatform {
@@ -174,13 +180,19 @@ void outputDebugString(const char* text) noexcept {
 }
 
 // The trap shows what the debugger would have shown, so that a death test
-// can match it on standard error; the fatal stop then ends the process.
+// can match it on standard error, then calls the handler if one is set; the
+// fatal stop then ends the process.
 void breakpoint() noexcept {
-    tMachine& m = machine();
-    std::lock_guard<std::mutex> hold(m.lock);
-    std::fputs(m.debugOutput.c_str(), stderr);
-    std::fflush(stderr);
-    m.debugOutput.clear();
+    {
+        tMachine& m = machine();
+        std::lock_guard<std::mutex> hold(m.lock);
+        std::fputs(m.debugOutput.c_str(), stderr);
+        std::fflush(stderr);
+        m.debugOutput.clear();
+    }
+    if (void (*handler)() = nSimulation::breakpointHandler.load()) {
+        handler();
+    }
 }
 
 void terminateProcess(unsigned exitCode) noexcept {

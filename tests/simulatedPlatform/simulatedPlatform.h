@@ -63,6 +63,12 @@ std::uint32_t lastErrorOfThread();
 void setTickCount(std::uint32_t milliseconds);
 void setClockInterval(std::uint32_t hundredNanoseconds);
 
+// Called by the breakpoint trap once it has shown the debugger output, before
+// the fatal stop ends the process; a fuzz target aborts there so that its
+// fuzzer keeps the input. Null (the default) calls nothing. Not undone by
+// reset().
+void setBreakpointHandler(void (*handler)());
+
 } // namespace nSimulation
 
 #endif

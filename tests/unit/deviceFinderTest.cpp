@@ -122,6 +122,22 @@ TEST_F(DeviceFinder, hardwareIdentifierGivesTheRecord) {
     }
 }
 
+// Properties the system stores with no bytes at all, not even a terminator:
+// an empty description, and a hardware identifier that is no PCI one.
+TEST_F(DeviceFinder, propertiesOfNoBytesReadAsEmptyTexts) {
+    nSimulation::tSimulatedDevice device = moduleDevice(0);
+    device.description = nSimulation::rawBytes("");
+    device.hardwareIds = nSimulation::rawBytes("");
+    nSimulation::addDevice(device);
+    tStatus status;
+    const std::list<tDevice> devices = find(status);
+    EXPECT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices.front().getDescription(), "");
+    EXPECT_EQ(devices.front().getDeviceRecord().busType, 0u);
+    capture.takePieces();
+}
+
 TEST_F(DeviceFinder, descriptionFilterIsExact) {
     nSimulation::addDevice(moduleDevice(0, "Simulated digitizer"));
     nSimulation::addDevice(moduleDevice(1, "Simulated Digitizer"));

@@ -139,6 +139,7 @@ TEST_F(SimulatedDevices, propertiesReadInTwoCallsWithTheirTerminatorsCounted) {
          std::string("PCI\\VEN_ABCD&DEV_1234\0PCI\\VEN_ABCD\0\0", 36)},
         {"empty list", nPlatform::kPropertyHardwareId, nSimulation::textList({}),
          std::string("\0", 1)},
+        {"no bytes", nPlatform::kPropertyHardwareId, nSimulation::rawBytes(""), std::string()},
         {"bus number", nPlatform::kPropertyBusNumber, nSimulation::number(0x1C),
          std::string("\x1C\0\0\0", 4)},
         {"address", nPlatform::kPropertyAddress, nSimulation::number(0x00050003),

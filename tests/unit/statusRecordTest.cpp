@@ -234,6 +234,26 @@ TEST(StatusReport, ofAShortRecordHasNoStackLines) {
                          "\tfile name: \n\tline number = 0\n\tstack trace:\n");
 }
 
+// A record filled in elsewhere (a host's) may use its name fields to the
+// last byte, with no terminator: the report shows each field and stops there.
+TEST(StatusReport, namesWithoutTerminatorEndAtTheirFields) {
+    tStatus status;
+    // The padding byte after the file name included, so that the record's
+    // bytes are all known.
+    std::memset(static_cast<nQVBRIXS100_tStatus*>(&status), 0, sizeof(nQVBRIXS100_tStatus));
+    status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
+    status.code = -52003;
+    std::memcpy(status.componentName, "ABCDEFGHIJ", sizeof status.componentName);
+    std::memset(status.fileName, 'f', sizeof status.fileName);
+    status.lineNumber = 7;
+    char buffer[1024];
+    ASSERT_GT(status.formatContents(buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), "\ntStatus contents:\n\tcode = -52003\n"
+                                   "\tcomponent name = ABCDEFGHIJ\n\tfile name: " +
+                                       std::string(101, 'f') +
+                                       "\n\tline number = 7\n\tstack trace:\n\t\t0x00000000\n");
+}
+
 TEST(StatusReport, longestReportFitsAndStackEndsAtZero) {
     tStatus status;
     status.setCode(-52021, "component", std::string(100, 'p').c_str(), 4294967295u);

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target qvtracebenchmark qvrefreshbenchmark >/dev/null
-for benchmark in trace refresh; do
+cmake --build --preset linux --target qvtracebenchmark qvrefreshbenchmark qvlatencybenchmark >/dev/null
+for benchmark in trace refresh latency; do
     "build/linux/bin/qv${benchmark}benchmark" --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true --benchmark_color=false
 done

@@ -18,6 +18,8 @@ using tHandle = void*;
 
 // The value with all bits set: a device file that is not open.
 inline tHandle invalidHandle() noexcept {
+    // The system's INVALID_HANDLE_VALUE is this very integer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<tHandle>(~static_cast<std::uintptr_t>(0));
 }
 
@@ -162,9 +164,9 @@ tHandle openDeviceFile(const char* path) noexcept;
 // Starts a control request. True when it completed at once (bytesReturned
 // set); false with ERROR_IO_PENDING (997) when it completes later; false with
 // another error number when it failed.
-bool deviceIoControl(tHandle device, std::uint32_t code, const void* input,
-                     std::uint32_t inputSize, void* output, std::uint32_t outputSize,
-                     std::uint32_t* bytesReturned, tOverlapped* overlapped) noexcept;
+bool deviceIoControl(tHandle device, std::uint32_t code, const void* input, std::uint32_t inputSize,
+                     void* output, std::uint32_t outputSize, std::uint32_t* bytesReturned,
+                     tOverlapped* overlapped) noexcept;
 // Waits for a pending request to complete; true on success, bytes set.
 bool waitForRequest(tHandle device, tOverlapped* overlapped, std::uint32_t* bytesReturned) noexcept;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, then configures, builds and tests
 # each preset (native, the two sanitizer builds, Windows x64 and x86 under
-# Wine). Exits non-zero if anything fails.
+# Wine), then runs the static analysis. Exits non-zero if anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +20,9 @@ for preset in "${presets[@]}"; do
         failed+=("$preset (build)")
     fi
 done
+
+echo "=== static analysis"
+tools/static-analysis.sh || failed+=("static analysis")
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"

@@ -292,7 +292,9 @@ tTrace& tTrace::operator<<(double value) noexcept {
     // "%.8Le" takes a long double: pass one. Room for the longest form,
     // "-1.23456789e+308".
     char text[32];
-    std::snprintf(text, sizeof text, "%.8Le", static_cast<long double>(value));
+    if (std::snprintf(text, sizeof text, "%.8Le", static_cast<long double>(value)) < 0) {
+        text[0] = '\0';
+    }
     return *this << text;
 }
 

@@ -5,7 +5,9 @@
 
 namespace nPlatform {
 
-std::uint32_t lastError() noexcept { return GetLastError(); }
+std::uint32_t lastError() noexcept {
+    return GetLastError();
+}
 
 void outputDebugString(const char* text) noexcept {
     OutputDebugStringA(text);

@@ -1,15 +1,17 @@
-// Narrowing of driver texts with the runtime's wcstombs, on Windows.
+// Narrowing of driver texts with the runtime's wide-to-multibyte conversion,
+// on Windows. wcsrtombs with a state of its own converts as wcstombs does,
+// without wcstombs's hidden state shared by every thread.
 #include "platform/platform.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds one UTF-16 unit on Windows");
 
 namespace nPlatform {
 namespace {
 
-// Units converted by one call of wcstombs; longer texts go unit by unit.
+// Units converted by one call; longer texts go unit by unit.
 constexpr std::size_t kWholeTextUnits = 255;
 
 constexpr std::size_t kConversionFailed = static_cast<std::size_t>(-1);
@@ -37,7 +39,11 @@ std::size_t narrowUnitByUnit(const char16_t* units, std::size_t unitCount, char*
             characterUnits = 2;
         }
         char bytes[16];
-        const std::size_t byteCount = std::wcstombs(bytes, character, sizeof bytes);
+        const wchar_t* source = character;
+        std::mbstate_t state{};
+        // With a state of its own the conversion is safe on every thread.
+        // NOLINTNEXTLINE(concurrency-mt-unsafe)
+        const std::size_t byteCount = std::wcsrtombs(bytes, &source, sizeof bytes, &state);
         if (byteCount == kConversionFailed || byteCount == 0 || byteCount > maxBytes - length) {
             break;
         }
@@ -54,15 +60,17 @@ void narrowText(const char16_t* units, std::size_t unitCount, char* text,
                 std::size_t maxBytes) noexcept {
     std::size_t length = kConversionFailed;
     if (unitCount <= kWholeTextUnits) {
-        // A driver text may fill all its units without a NUL: wcstombs gets
-        // a terminated copy.
+        // A driver text may fill all its units without a NUL: the conversion
+        // gets a terminated copy.
         wchar_t wide[kWholeTextUnits + 1];
         for (std::size_t i = 0; i < unitCount; ++i) {
             wide[i] = static_cast<wchar_t>(units[i]);
         }
         wide[unitCount] = 0;
         // Writes no NUL when it fills all maxBytes bytes.
-        length = std::wcstombs(text, wide, maxBytes);
+        const wchar_t* source = wide;
+        std::mbstate_t state{};
+        length = std::wcsrtombs(text, &source, maxBytes, &state); // NOLINT(concurrency-mt-unsafe)
     }
     if (length == kConversionFailed || length > maxBytes) {
         // A text too long for one call, or a failed call (which may have left

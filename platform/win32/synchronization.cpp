@@ -10,11 +10,13 @@ static_assert(sizeof(CRITICAL_SECTION) <= sizeof(tCriticalSectionStorage::bytes)
 static_assert(alignof(CRITICAL_SECTION) <= alignof(tCriticalSectionStorage),
               "the critical section must be aligned in its storage");
 
-static CRITICAL_SECTION* section(tCriticalSectionStorage& storage) noexcept {
-    return reinterpret_cast<CRITICAL_SECTION*>(storage.bytes);
+static CRITICAL_SECTION* criticalSectionOf(tCriticalSectionStorage& section) noexcept {
+    return reinterpret_cast<CRITICAL_SECTION*>(section.bytes);
 }
 
-tHandle createMutex() noexcept { return CreateMutexA(nullptr, FALSE, nullptr); }
+tHandle createMutex() noexcept {
+    return CreateMutexA(nullptr, FALSE, nullptr);
+}
 
 tWaitResult waitForMutex(tHandle mutex) noexcept {
     switch (WaitForSingleObject(mutex, INFINITE)) {
@@ -38,23 +40,23 @@ void closeHandle(tHandle handle) noexcept {
 }
 
 // The form that reports failure by its result instead of raising an exception.
-bool initializeCriticalSection(tCriticalSectionStorage& storage) noexcept {
-    return InitializeCriticalSectionAndSpinCount(section(storage), 0) != FALSE;
+bool initializeCriticalSection(tCriticalSectionStorage& section) noexcept {
+    return InitializeCriticalSectionAndSpinCount(criticalSectionOf(section), 0) != FALSE;
 }
 
 // Since Windows Vista entering a critical section cannot fail for want of
 // memory (the wait falls back on keyed events), so there is nothing to report.
-bool enterCriticalSection(tCriticalSectionStorage& storage) noexcept {
-    EnterCriticalSection(section(storage));
+bool enterCriticalSection(tCriticalSectionStorage& section) noexcept {
+    EnterCriticalSection(criticalSectionOf(section));
     return true;
 }
 
-void leaveCriticalSection(tCriticalSectionStorage& storage) noexcept {
-    LeaveCriticalSection(section(storage));
+void leaveCriticalSection(tCriticalSectionStorage& section) noexcept {
+    LeaveCriticalSection(criticalSectionOf(section));
 }
 
-void deleteCriticalSection(tCriticalSectionStorage& storage) noexcept {
-    DeleteCriticalSection(section(storage));
+void deleteCriticalSection(tCriticalSectionStorage& section) noexcept {
+    DeleteCriticalSection(criticalSectionOf(section));
 }
 
 } // namespace nPlatform

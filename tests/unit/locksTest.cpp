@@ -2,6 +2,7 @@
 #include "quarks/tMutex.h"
 #include "quarks/tMutexGuard.h"
 #include "quarks/tStatus.h"
+#include "tests/unit/guardedScopes.h"
 #include "tests/unit/simulatedTest.h"
 
 #include <atomic>
@@ -114,27 +115,7 @@ TEST_F(Locks, failedAndAbandonedWaitsReportWaitFailedAndHoldNothing) {
 TEST_F(Locks, twoThreadsRunTheirGuardedScopesOneAfterTheOther) {
     tStatus setup;
     tMutex mutex(setup);
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    long counter = 0; // guarded by the mutex alone
-    const auto work = [&] {
-        for (int i = 0; i < 2000; ++i) {
-            tStatus status;
-            tMutexGuard guard(mutex, status);
-            ASSERT_TRUE(status.isSuccess());
-            if (inside.fetch_add(1) != 0) {
-                overlaps.fetch_add(1);
-            }
-            ++counter;
-            inside.fetch_sub(1);
-        }
-    };
-    std::thread first(work);
-    std::thread second(work);
-    first.join();
-    second.join();
-    EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_EQ(counter, 4000);
+    expectGuardedScopesOneAfterTheOther(mutex);
     EXPECT_EQ(nSimulation::heldMutexCount(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "quarks/tMutexGuard.h"
 #include "quarks/tStatus.h"
 #include "tests/unit/failedCheck.h"
+#include "tests/unit/guardedScopes.h"
 #include "tests/win32/debugOutputCapture.h"
 
 #include <gtest/gtest.h>
@@ -43,26 +44,7 @@ TEST(RealMutex, guardsSerialiseTwoThreads) {
     tStatus setup;
     tMutex mutex(setup);
     ASSERT_TRUE(setup.isSuccess());
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    long counter = 0;
-    const auto work = [&] {
-        for (int i = 0; i < 2000; ++i) {
-            tStatus status;
-            tMutexGuard guard(mutex, status);
-            if (inside.fetch_add(1) != 0) {
-                overlaps.fetch_add(1);
-            }
-            ++counter;
-            inside.fetch_sub(1);
-        }
-    };
-    std::thread first(work);
-    std::thread second(work);
-    first.join();
-    second.join();
-    EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_EQ(counter, 4000);
+    expectGuardedScopesOneAfterTheOther(mutex);
 }
 
 TEST(RealMutex, abandonedMutexIsReportedAndGivenBack) {

@@ -6,21 +6,12 @@
 #ifndef QVDORVAXU_TESTS_HOST_MISUSETABLE_H
 #define QVDORVAXU_TESTS_HOST_MISUSETABLE_H
 
+#include "qvExports.h"
 #include "qvdorvaxu.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* The five exports, however the host came by them. */
-typedef struct tQvExports {
-    int(QVDORVAXU_CALL* getCount)(const char*, const char*, unsigned int*);
-    int(QVDORVAXU_CALL* getName)(const char*, const char*, int, char*, char*);
-    int(QVDORVAXU_CALL* getInformation)(const char*, const char*, unsigned int, unsigned int*);
-    void(QVDORVAXU_CALL* updateCache)(nQVBRIXS100_tStatus*);
-    void(QVDORVAXU_CALL* getCountNoCache)(const char*, const char*, unsigned int*,
-                                          nQVBRIXS100_tStatus*);
-} tQvExports;
 
 /* The chassis the table runs against, and where failures go. */
 typedef struct tQvMisuseSetting {

@@ -6,6 +6,7 @@
 #include "source/libraryLifetime.h"
 #include "tests/unit/deviceScenario.h"
 #include "tests/unit/failedCheck.h"
+#include "tests/unit/linkedExports.h"
 
 #include <cstdio>
 #include <string>
@@ -16,11 +17,6 @@ using nQVDORVAX_1_3::kProcessAttach;
 using nQVDORVAX_1_3::kProcessDetach;
 
 namespace {
-
-const tQvExports kLinkedExports = {PXISA_PeripheralModule_GetCount, PXISA_PeripheralModule_GetName,
-                                   PXISA_PeripheralModule_GetInformation,
-                                   qvPeripheralModule_UpdateCache,
-                                   qvPeripheralModule_GetCount_NoCache};
 
 // The second module's device file cannot be opened (ERROR_ACCESS_DENIED).
 void failNextRefresh(void*) {

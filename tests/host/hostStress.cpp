@@ -3,6 +3,8 @@
 // critical section under concurrent calls. The chassis here holds no module,
 // so the threads meet the directory empty and the refreshes find nothing.
 #include "tests/host/hostMix.h"
+#include "tests/host/loadedExports.h"
+#include "tests/host/stressChassis.h"
 
 #include <cstdio>
 
@@ -14,29 +16,18 @@ constexpr int kThreads = 8;
 constexpr int kIterations = 200;
 constexpr int kDeadlockSeconds = 120;
 
-template <typename tFunction>
-bool find(HMODULE library, const char* name, tFunction& function) {
-    const FARPROC address = GetProcAddress(library, name);
-    function = reinterpret_cast<tFunction>(reinterpret_cast<void (*)()>(address));
-    return address != nullptr;
-}
-
 } // namespace
 
 int main() {
     HMODULE library = LoadLibraryA("qvdorvaxu.dll");
     tQvExports exports{};
-    if (library == nullptr || !find(library, "PXISA_PeripheralModule_GetCount", exports.getCount) ||
-        !find(library, "PXISA_PeripheralModule_GetName", exports.getName) ||
-        !find(library, "PXISA_PeripheralModule_GetInformation", exports.getInformation) ||
-        !find(library, "qvPeripheralModule_UpdateCache", exports.updateCache) ||
-        !find(library, "qvPeripheralModule_GetCount_NoCache", exports.getCountNoCache)) {
+    if (!nLoadedExports::findAll(library, exports)) {
         std::printf("FAILED: qvdorvaxu.dll with its five exports (error %lu)\n", GetLastError());
         return 1;
     }
-    nHostMix::tChassis chassis;
-    chassis.pairs.push_back({"ACME", "X-1", "acme", "x-1"});
-    chassis.pairs.push_back({"Other", "Y-2", "OTHER", "y-2"});
+    // The pairs of the stress chassis, none of whose modules is installed.
+    nHostMix::tChassis chassis = nStressChassis::expected();
+    chassis.modules.clear();
     const nHostMix::tResult result =
         nHostMix::run(exports, chassis, kThreads, kIterations, kDeadlockSeconds);
     for (const std::string& fault : result.faults) {

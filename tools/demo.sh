@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds qvdorvaxu.dll for x64 and
-# x86, and lets a host program load each under Wine, find the exports by
-# name and ordinal, and show what the library answers.
+# The main job: installs what is missing, builds the x64 DLL, the simulated
+# module driver, its installer and the host tool, prepares a Wine prefix,
+# installs the default simulated chassis and lists every (manufacturer,
+# device) pair of it with qvpxie, as a host sees it through the DLL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
-for preset in win64 win32; do
-    echo "=== qvdorvaxu.dll ($preset)"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --target qvdorvaxu qvhostcheck >/dev/null
-    bits=${preset#win}
-    tools/wine-run.sh "build/$preset/wineprefix" "$bits" "build/$preset/bin/qvhostcheck.exe"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 --target qvdorvaxu qvpxie qvsimulator >/dev/null
+
+prefix=build/win64/wineprefix-demo
+chassis=simulator/chassis/default.json
+run() { tools/wine-run.sh "$prefix" 64 "$@" </dev/null; }
+
+echo "=== the simulated chassis $chassis"
+run build/win64/bin/qvsim-setup.exe install "$chassis"
+run build/win64/bin/qvsim-setup.exe pairs "$chassis" | while IFS=$'\t' read -r manufacturer device; do
+    echo
+    echo "=== qvpxie list \"$manufacturer\" \"$device\""
+    run build/win64/bin/qvpxie.exe list "$manufacturer" "$device"
 done

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian, if anything is missing:
 # CMake and Ninja, g++, googletest and Google Benchmark, clang-tidy and
-# cppcheck, MinGW-w64 (posix threads) and Wine
-# for x64 and x86 (the i386 architecture is added for wine32).
+# cppcheck, MinGW-w64 (posix threads, and its x64 DDK headers and kernel
+# import libraries for the simulated module driver) and Wine for x64 and x86
+# (the i386 architecture is added for wine32).
 # Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest libbenchmark-dev clang-tidy cppcheck binutils mingw-w64 g++-mingw-w64-x86-64-posix
-    g++-mingw-w64-i686-posix wine wine64 wine32:i386 util-linux)
+    g++-mingw-w64-i686-posix mingw-w64-x86-64-dev wine wine64 wine32:i386 util-linux)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

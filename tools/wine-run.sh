@@ -14,6 +14,13 @@ export DISPLAY=
 
 "$(dirname "$0")/wine-prefix.sh" "$prefix"
 
+# Start a new session apart from our output: the server and the session's
+# services that a program starts keep its standard output open while they
+# linger, and a caller that reads the output (ctest) would wait for them.
+if /usr/lib/wine/wineserver </dev/null >/dev/null 2>&1; then
+    /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+fi
+
 if [ "$bits" = 32 ]; then
     exec /usr/lib/wine/wine "$@"
 fi

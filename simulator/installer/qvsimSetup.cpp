@@ -1,0 +1,658 @@
+// qvsim-setup: installs the simulated module driver and one root-enumerated
+// device per module of a chassis description, takes modules out of the
+// running chassis and back, and removes it all again.
+//
+//   qvsim-setup install FILE   replace any installed chassis with FILE's
+//   qvsim-setup remove         remove every module and the driver
+//   qvsim-setup unplug N       take module N (0-based, in file order) out
+//   qvsim-setup plug N         put module N back
+//   qvsim-setup pairs FILE     print FILE's (manufacturer, device) pairs
+//
+// The installed chassis is kept under the driver's service key, so that a
+// module can be plugged in again after it was taken out.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <setupapi.h>
+
+#include "simulator/installer/tChassisDescription.h"
+#include "simulator/installer/unicodeText.h"
+
+namespace {
+
+using nChassis::tChassisDescription;
+using nChassis::tModuleDescription;
+
+const GUID kInterfaceClass = QVSIM_INTERFACE_CLASS_INIT;
+// The modules are filed under the setup class of system devices.
+const GUID kSetupClass = {
+    0x4d36e97d, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+
+// Wine's service control that makes a loaded driver's service enumerate its
+// root devices again; SetupAPI sends the same when it removes a device.
+constexpr DWORD kReenumerateRootDevices = 128;
+constexpr DWORD kWaitMilliseconds = 20000;
+constexpr std::size_t kMaxDeviceIdLength = 200; // MAX_DEVICE_ID_LEN of the configuration manager
+
+const char* const kChassisKey =
+    "SYSTEM\\CurrentControlSet\\Services\\" QVSIM_SERVICE_NAME "\\Chassis";
+
+struct tFailure {
+    std::string message;
+};
+
+std::string systemMessage(DWORD error) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = "error " + std::to_string(error);
+    if (length != 0 && text != nullptr) {
+        std::string described(text, length);
+        while (!described.empty() &&
+               (described.back() == '\n' || described.back() == '\r' || described.back() == '.')) {
+            described.pop_back();
+        }
+        message += " (" + described + ")";
+    }
+    LocalFree(text);
+    return message;
+}
+
+[[noreturn]] void failWith(const std::string& what, DWORD error) {
+    throw tFailure{what + ": " + systemMessage(error)};
+}
+
+[[noreturn]] void failWithLastError(const std::string& what) {
+    failWith(what, GetLastError());
+}
+
+class tDeviceSet {
+public:
+    explicit tDeviceSet(HDEVINFO set) : set_(set) {
+        if (set_ == INVALID_HANDLE_VALUE) {
+            failWithLastError("cannot open a device information set");
+        }
+    }
+    ~tDeviceSet() { SetupDiDestroyDeviceInfoList(set_); }
+    tDeviceSet(const tDeviceSet&) = delete;
+    tDeviceSet& operator=(const tDeviceSet&) = delete;
+    HDEVINFO get() const { return set_; }
+
+private:
+    HDEVINFO set_;
+};
+
+class tServiceHandle {
+public:
+    explicit tServiceHandle(SC_HANDLE handle) : handle_(handle) {}
+    ~tServiceHandle() {
+        if (handle_ != nullptr) {
+            CloseServiceHandle(handle_);
+        }
+    }
+    tServiceHandle(const tServiceHandle&) = delete;
+    tServiceHandle& operator=(const tServiceHandle&) = delete;
+    SC_HANDLE get() const { return handle_; }
+
+private:
+    SC_HANDLE handle_;
+};
+
+class tRegistryKey {
+public:
+    tRegistryKey() = default;
+    explicit tRegistryKey(HKEY key) : key_(key) {}
+    ~tRegistryKey() {
+        if (key_ != nullptr && key_ != INVALID_HANDLE_VALUE) {
+            RegCloseKey(key_);
+        }
+    }
+    tRegistryKey(const tRegistryKey&) = delete;
+    tRegistryKey& operator=(const tRegistryKey&) = delete;
+    HKEY get() const { return key_; }
+    HKEY* receive() { return &key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+std::string instanceId(std::size_t index) {
+    char id[32];
+    std::snprintf(id, sizeof id, QVSIM_DEVICE_PREFIX "%04u", static_cast<unsigned>(index));
+    return id;
+}
+
+std::string moduleKeyName(std::size_t index) {
+    return instanceId(index).substr(sizeof QVSIM_DEVICE_PREFIX - 1);
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// ---- the chassis description and its copy in the registry ----
+
+tChassisDescription readChassis(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    std::ostringstream text;
+    if (!file || !(text << file.rdbuf())) {
+        throw tFailure{fileName + ": cannot be read"};
+    }
+    tChassisDescription chassis;
+    std::string error;
+    if (!tChassisDescription::parse(text.str(), fileName, chassis, error)) {
+        throw tFailure{error};
+    }
+    return chassis;
+}
+
+std::wstring widened(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+// Values go through the wide calls: texts are stored as UTF-16.
+void setValue(HKEY key, const char* name, DWORD type, const void* data, std::size_t size,
+              const std::string& where) {
+    LSTATUS result = RegSetValueExW(key, widened(name).c_str(), 0, type,
+                                    static_cast<const BYTE*>(data), static_cast<DWORD>(size));
+    if (result != ERROR_SUCCESS) {
+        failWith("cannot write " + where + "\\" + name, static_cast<DWORD>(result));
+    }
+}
+
+void setBinary(HKEY key, const char* name, const std::vector<std::uint8_t>& bytes,
+               const std::string& where) {
+    setValue(key, name, REG_BINARY, bytes.data(), bytes.size(), where);
+}
+
+void storeChassis(const tChassisDescription& chassis) {
+    for (std::size_t i = 0; i < chassis.modules.size(); ++i) {
+        const tModuleDescription& module = chassis.modules[i];
+        std::string path = std::string(kChassisKey) + "\\" + moduleKeyName(i);
+        tRegistryKey key;
+        LSTATUS result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE,
+                                         nullptr, key.receive(), nullptr);
+        if (result != ERROR_SUCCESS) {
+            failWith("cannot create " + path, static_cast<DWORD>(result));
+        }
+        // A one-entry list of texts, and a text, each with its NUL units.
+        std::u16string hardwareIds(module.hardwareId.begin(), module.hardwareId.end());
+        std::vector<std::uint8_t> hardwareIdBytes =
+            nChassis::encodeText(hardwareIds + u'\0' + u'\0');
+        setValue(key.get(), "HardwareID", REG_MULTI_SZ, hardwareIdBytes.data(),
+                 hardwareIdBytes.size(), path);
+        std::vector<std::uint8_t> description = nChassis::encodeText(module.description + u'\0');
+        setValue(key.get(), "DeviceDesc", REG_SZ, description.data(), description.size(), path);
+        setBinary(key.get(), QVSIM_VALUE_IDENTITY,
+                  std::vector<std::uint8_t>(module.identity.begin(), module.identity.end()), path);
+        setBinary(key.get(), QVSIM_VALUE_MANUFACTURER, nChassis::encodeText(module.manufacturer),
+                  path);
+        setBinary(key.get(), QVSIM_VALUE_DEVICE, nChassis::encodeText(module.device), path);
+        setBinary(key.get(), QVSIM_VALUE_REQUESTS, nChassis::encodeAnswers(module.answers), path);
+    }
+}
+
+std::vector<std::uint8_t> readValue(HKEY key, const char* name, const std::string& where) {
+    std::wstring wideName = widened(name);
+    DWORD size = 0;
+    LSTATUS result = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    if (result == ERROR_SUCCESS && size != 0) {
+        result = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, bytes.data(), &size);
+        bytes.resize(size);
+    }
+    if (result != ERROR_SUCCESS) {
+        failWith("cannot read " + where + "\\" + name, static_cast<DWORD>(result));
+    }
+    return bytes;
+}
+
+// The number of modules of the installed chassis.
+std::size_t installedModuleCount() {
+    tRegistryKey key;
+    LSTATUS result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kChassisKey, 0, KEY_READ, key.receive());
+    if (result == ERROR_FILE_NOT_FOUND) {
+        throw tFailure{"no chassis is installed (run: qvsim-setup install FILE)"};
+    }
+    if (result != ERROR_SUCCESS) {
+        failWith(std::string("cannot open ") + kChassisKey, static_cast<DWORD>(result));
+    }
+    DWORD count = 0;
+    result = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (result != ERROR_SUCCESS) {
+        failWith(std::string("cannot read ") + kChassisKey, static_cast<DWORD>(result));
+    }
+    return count;
+}
+
+// ---- devices ----
+
+bool isDevicePresent(std::size_t index) {
+    tDeviceSet set(SetupDiCreateDeviceInfoList(&kSetupClass, nullptr));
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    return SetupDiOpenDeviceInfoA(set.get(), instanceId(index).c_str(), nullptr, 0, &data) != 0;
+}
+
+// Creates module index's device from the installed chassis, with its parameters.
+void createDevice(std::size_t index) {
+    std::string path = std::string(kChassisKey) + "\\" + moduleKeyName(index);
+    tRegistryKey stored;
+    LSTATUS result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, stored.receive());
+    if (result != ERROR_SUCCESS) {
+        failWith("cannot open " + path, static_cast<DWORD>(result));
+    }
+    std::string id = instanceId(index);
+    tDeviceSet set(SetupDiCreateDeviceInfoList(&kSetupClass, nullptr));
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    if (!SetupDiCreateDeviceInfoA(set.get(), id.c_str(), &kSetupClass, nullptr, nullptr, 0,
+                                  &data)) {
+        failWithLastError("cannot create device " + id);
+    }
+    for (auto property : {std::make_pair(DWORD{SPDRP_HARDWAREID}, "HardwareID"),
+                          std::make_pair(DWORD{SPDRP_DEVICEDESC}, "DeviceDesc")}) {
+        std::vector<std::uint8_t> value = readValue(stored.get(), property.second, path);
+        if (!SetupDiSetDeviceRegistryPropertyW(set.get(), &data, property.first, value.data(),
+                                               static_cast<DWORD>(value.size()))) {
+            failWithLastError(std::string("cannot set ") + property.second + " of " + id);
+        }
+    }
+    static const char service[] = QVSIM_SERVICE_NAME;
+    if (!SetupDiSetDeviceRegistryPropertyA(set.get(), &data, SPDRP_SERVICE,
+                                           reinterpret_cast<const BYTE*>(service),
+                                           sizeof service) ||
+        !SetupDiCallClassInstaller(DIF_REGISTERDEVICE, set.get(), &data)) {
+        failWithLastError("cannot register device " + id);
+    }
+    tRegistryKey parameters(SetupDiCreateDevRegKeyA(set.get(), &data, DICS_FLAG_GLOBAL, 0,
+                                                    DIREG_DEV, nullptr, nullptr));
+    if (parameters.get() == INVALID_HANDLE_VALUE) {
+        failWithLastError("cannot create the parameters of device " + id);
+    }
+    const std::string where = id + "\\Device Parameters";
+    std::vector<std::uint8_t> identity = readValue(stored.get(), QVSIM_VALUE_IDENTITY, path);
+    if (identity.size() != QVSIM_IDENTITY_SIZE) {
+        throw tFailure{path + ": the identity record is not " +
+                       std::to_string(QVSIM_IDENTITY_SIZE) + " bytes long"};
+    }
+    setBinary(parameters.get(), QVSIM_VALUE_IDENTITY, identity, where);
+    for (const char* name : {QVSIM_VALUE_MANUFACTURER, QVSIM_VALUE_DEVICE, QVSIM_VALUE_REQUESTS}) {
+        setBinary(parameters.get(), name, readValue(stored.get(), name, path), where);
+    }
+    const DWORD busNumber = identity[0];
+    const DWORD address = static_cast<DWORD>(identity[1]) << 16 | identity[2];
+    setValue(parameters.get(), QVSIM_VALUE_BUS_NUMBER, REG_DWORD, &busNumber, sizeof busNumber,
+             where);
+    setValue(parameters.get(), QVSIM_VALUE_ADDRESS, REG_DWORD, &address, sizeof address, where);
+}
+
+// Removes the devices whose instance IDs pass the filter; with a running
+// driver, SetupAPI has it remove its device objects at once.
+template <typename tFilter>
+void removeDevices(tFilter filter) {
+    tDeviceSet set(SetupDiGetClassDevsA(nullptr, "ROOT", nullptr, DIGCF_ALLCLASSES));
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set.get(), i, &data); ++i) {
+        char id[kMaxDeviceIdLength];
+        if (!SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr) ||
+            !filter(upperCase(id))) {
+            continue;
+        }
+        if (!SetupDiRemoveDevice(set.get(), &data)) {
+            failWithLastError(std::string("cannot remove device ") + id);
+        }
+    }
+}
+
+void removeAllModules() {
+    removeDevices([](const std::string& id) { return id.rfind(QVSIM_DEVICE_PREFIX, 0) == 0; });
+}
+
+// Instance IDs (upper case) of the devices with an active interface of the modules' class.
+std::set<std::string> devicesWithInterface() {
+    std::set<std::string> found;
+    tDeviceSet set(SetupDiGetClassDevsA(&kInterfaceClass, nullptr, nullptr,
+                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    SP_DEVICE_INTERFACE_DATA interfaceData{};
+    interfaceData.cbSize = sizeof interfaceData;
+    for (DWORD i = 0;
+         SetupDiEnumDeviceInterfaces(set.get(), nullptr, &kInterfaceClass, i, &interfaceData);
+         ++i) {
+        SP_DEVINFO_DATA data{};
+        data.cbSize = sizeof data;
+        char id[kMaxDeviceIdLength];
+        DWORD size = 0;
+        SetupDiGetDeviceInterfaceDetailA(set.get(), &interfaceData, nullptr, 0, &size, &data);
+        if ((interfaceData.Flags & SPINT_ACTIVE) != 0 &&
+            SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr)) {
+            found.insert(upperCase(id));
+        }
+    }
+    return found;
+}
+
+// Waits until each module in indices has an interface (present) or has none.
+void waitForInterfaces(const std::vector<std::size_t>& indices, bool present) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::set<std::string> found = devicesWithInterface();
+        std::size_t missing = indices.size();
+        for (std::size_t index : indices) {
+            if ((found.count(instanceId(index)) != 0) != present) {
+                missing = index;
+                break;
+            }
+        }
+        if (missing == indices.size()) {
+            return;
+        }
+        if (GetTickCount() - start > kWaitMilliseconds) {
+            throw tFailure{"module " + std::to_string(missing) + "'s interface " +
+                           (present ? "did not appear" : "did not go away") + " within " +
+                           std::to_string(kWaitMilliseconds / 1000) +
+                           " s (WINEDEBUG=+ntoskrnl,+plugplay shows why)"};
+        }
+        Sleep(10);
+    }
+}
+
+// ---- the driver and its service ----
+
+std::wstring installedDriverPath() {
+    wchar_t directory[MAX_PATH];
+    UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        failWithLastError("cannot find the system directory");
+    }
+    return std::wstring(directory) + L"\\drivers\\" QVSIM_WIDE(QVSIM_DRIVER_FILE);
+}
+
+std::wstring driverNextToInstaller() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            failWithLastError("cannot find the installer's own path");
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(2 * path.size());
+    }
+    path.erase(path.find_last_of(L"\\/") + 1);
+    path += QVSIM_WIDE(QVSIM_DRIVER_FILE);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        failWithLastError("the driver " +
+                          nChassis::toUtf8(std::u16string(path.begin(), path.end())) +
+                          " is missing");
+    }
+    return path;
+}
+
+SC_HANDLE openManager() {
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager == nullptr) {
+        failWithLastError("cannot open the service control manager");
+    }
+    return manager;
+}
+
+// The driver's service, or null when it is not installed.
+SC_HANDLE openDriverService(SC_HANDLE manager) {
+    SC_HANDLE service = OpenServiceA(manager, QVSIM_SERVICE_NAME, SERVICE_ALL_ACCESS);
+    if (service == nullptr && GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) {
+        failWithLastError("cannot open the service " QVSIM_SERVICE_NAME);
+    }
+    return service;
+}
+
+DWORD serviceState(SC_HANDLE service) {
+    SERVICE_STATUS status{};
+    if (!QueryServiceStatus(service, &status)) {
+        failWithLastError("cannot query the service " QVSIM_SERVICE_NAME);
+    }
+    return status.dwCurrentState;
+}
+
+// Unloads the driver, which it allows once its devices are gone.
+void stopDriver(SC_HANDLE service) {
+    if (serviceState(service) == SERVICE_STOPPED) {
+        return;
+    }
+    SERVICE_STATUS status{};
+    if (!ControlService(service, SERVICE_CONTROL_STOP, &status) &&
+        GetLastError() != ERROR_SERVICE_NOT_ACTIVE) {
+        failWithLastError("cannot stop the driver");
+    }
+    DWORD start = GetTickCount();
+    while (serviceState(service) != SERVICE_STOPPED) {
+        if (GetTickCount() - start > kWaitMilliseconds) {
+            throw tFailure{"the driver did not stop"};
+        }
+        Sleep(10);
+    }
+}
+
+// Loads the driver, or has the loaded one look for new devices.
+void startDriver(SC_HANDLE service) {
+    if (serviceState(service) == SERVICE_RUNNING) {
+        SERVICE_STATUS status{};
+        if (!ControlService(service, kReenumerateRootDevices, &status)) {
+            failWithLastError("cannot have the driver look for new devices");
+        }
+    } else if (!StartServiceA(service, 0, nullptr)) {
+        failWithLastError("cannot start the driver");
+    }
+}
+
+void deleteRegistryTree(const char* path) {
+    LSTATUS result = RegDeleteTreeA(HKEY_LOCAL_MACHINE, path);
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
+        failWith(std::string("cannot delete ") + path, static_cast<DWORD>(result));
+    }
+}
+
+// Everything an earlier install left: devices, the stored chassis, the driver.
+void removeChassis(bool keepService) {
+    removeAllModules();
+    tServiceHandle manager(openManager());
+    tServiceHandle service(openDriverService(manager.get()));
+    if (service.get() != nullptr) {
+        stopDriver(service.get());
+    }
+    deleteRegistryTree(kChassisKey);
+    if (service.get() != nullptr && !keepService && !DeleteService(service.get())) {
+        failWithLastError("cannot delete the service " QVSIM_SERVICE_NAME);
+    }
+    if (!keepService && !DeleteFileW(installedDriverPath().c_str()) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+        failWithLastError("cannot delete the installed driver");
+    }
+}
+
+SC_HANDLE createDriverService(SC_HANDLE manager, const std::wstring& driverPath) {
+    SC_HANDLE service = CreateServiceW(
+        manager, QVSIM_WIDE(QVSIM_SERVICE_NAME), L"Simulated PXI Express modules",
+        SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+        driverPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (service == nullptr) {
+        failWithLastError("cannot create the service " QVSIM_SERVICE_NAME);
+    }
+    return service;
+}
+
+void installChassis(const tChassisDescription& chassis) {
+    std::wstring source = driverNextToInstaller();
+    removeChassis(true);
+    std::wstring target = installedDriverPath();
+    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+        failWithLastError("cannot copy the driver into the system's drivers folder");
+    }
+    tServiceHandle manager(openManager());
+    SC_HANDLE existing = openDriverService(manager.get());
+    tServiceHandle service(existing != nullptr ? existing
+                                               : createDriverService(manager.get(), target));
+    storeChassis(chassis);
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < chassis.modules.size(); ++i) {
+        createDevice(i);
+        indices.push_back(i);
+    }
+    startDriver(service.get());
+    waitForInterfaces(indices, true);
+}
+
+std::size_t moduleIndex(const char* text, std::size_t count) {
+    char* end = nullptr;
+    unsigned long index = std::strtoul(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || index >= count) {
+        throw tFailure{
+            std::string("no module ") + text + ": the chassis has " +
+            (count == 0 ? std::string("none") : "modules 0 to " + std::to_string(count - 1))};
+    }
+    return index;
+}
+
+void unplugModule(std::size_t index) {
+    if (!isDevicePresent(index)) {
+        throw tFailure{"module " + std::to_string(index) + " is not plugged in"};
+    }
+    std::string id = instanceId(index);
+    removeDevices([&id](const std::string& candidate) { return candidate == id; });
+    waitForInterfaces({index}, false);
+}
+
+void plugModule(std::size_t index) {
+    if (isDevicePresent(index)) {
+        throw tFailure{"module " + std::to_string(index) + " is plugged in already"};
+    }
+    createDevice(index);
+    tServiceHandle manager(openManager());
+    tServiceHandle service(openDriverService(manager.get()));
+    if (service.get() == nullptr) {
+        throw tFailure{"the driver is not installed (run: qvsim-setup install FILE)"};
+    }
+    startDriver(service.get());
+    waitForInterfaces({index}, true);
+}
+
+bool sameName(const std::u16string& a, const std::u16string& b) {
+    auto fold = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One line per (manufacturer, device) pair, in file order; names that differ
+// only in the case of A to Z are one pair, as the library files them.
+void printPairs(const tChassisDescription& chassis) {
+    std::vector<const tModuleDescription*> shown;
+    for (const tModuleDescription& module : chassis.modules) {
+        bool seen = false;
+        for (const tModuleDescription* earlier : shown) {
+            seen = seen || (sameName(earlier->manufacturer, module.manufacturer) &&
+                            sameName(earlier->device, module.device));
+        }
+        if (!seen) {
+            shown.push_back(&module);
+            std::printf("%s\t%s\n", nChassis::toUtf8(module.manufacturer).c_str(),
+                        nChassis::toUtf8(module.device).c_str());
+        }
+    }
+}
+
+void printModules(const tChassisDescription& chassis) {
+    for (std::size_t i = 0; i < chassis.modules.size(); ++i) {
+        const tModuleDescription& module = chassis.modules[i];
+        std::printf("module %u: %s  %s / %s  (%s, %s)\n", static_cast<unsigned>(i),
+                    instanceId(i).c_str(), nChassis::toUtf8(module.manufacturer).c_str(),
+                    nChassis::toUtf8(module.device).c_str(),
+                    nChassis::toUtf8(module.description).c_str(), module.hardwareId.c_str());
+    }
+}
+
+int usage() {
+    std::fputs("usage: qvsim-setup install FILE | remove | unplug N | plug N | pairs FILE\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Lines end in LF alone, for the scripts that read them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (argc < 2) {
+        return usage();
+    }
+    std::string command = argv[1];
+    try {
+        if (command == "install" && argc == 3) {
+            tChassisDescription chassis = readChassis(argv[2]);
+            try {
+                installChassis(chassis);
+            } catch (const tFailure&) {
+                // Leave no half-installed chassis behind.
+                try {
+                    removeChassis(false);
+                } catch (const tFailure&) {
+                }
+                throw;
+            }
+            printModules(chassis);
+            std::printf("installed %u modules\n", static_cast<unsigned>(chassis.modules.size()));
+        } else if (command == "remove" && argc == 2) {
+            removeChassis(false);
+            std::printf("removed the simulated chassis\n");
+        } else if ((command == "unplug" || command == "plug") && argc == 3) {
+            std::size_t index = moduleIndex(argv[2], installedModuleCount());
+            if (command == "unplug") {
+                unplugModule(index);
+            } else {
+                plugModule(index);
+            }
+            std::printf("module %u %s\n", static_cast<unsigned>(index),
+                        command == "unplug" ? "unplugged" : "plugged in");
+        } else if (command == "pairs" && argc == 3) {
+            printPairs(readChassis(argv[2]));
+        } else {
+            return usage();
+        }
+    } catch (const tFailure& failure) {
+        std::fprintf(stderr, "qvsim-setup: %s\n", failure.message.c_str());
+        return 1;
+    } catch (const std::exception& exception) {
+        std::fprintf(stderr, "qvsim-setup: %s\n", exception.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,399 @@
+#include "simulator/installer/tChassisDescription.h"
+
+#include <limits>
+
+#include "simulator/installer/tJsonValue.h"
+#include "simulator/installer/unicodeText.h"
+
+namespace nChassis {
+namespace {
+
+const std::uint32_t kRequestCodes[QVSIM_REQUEST_COUNT] = {
+    QVSIM_IOCTL_IDENTITY, QVSIM_IOCTL_MANUFACTURER, QVSIM_IOCTL_DEVICE};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Digits in base 10 or 16, all of them, no sign; false on overflow of maximum.
+bool parseDigits(const std::string& digits, unsigned base, std::uint64_t maximum,
+                 std::uint64_t& value) {
+    if (digits.empty()) {
+        return false;
+    }
+    value = 0;
+    for (char c : digits) {
+        int digit = hexDigit(c);
+        if (digit < 0 || static_cast<unsigned>(digit) >= base) {
+            return false;
+        }
+        if (value > (maximum - static_cast<unsigned>(digit)) / base) {
+            return false;
+        }
+        value = value * base + static_cast<unsigned>(digit);
+    }
+    return true;
+}
+
+// "0x" and hexadecimal digits, or decimal digits.
+bool parseNumberText(const std::string& text, std::uint64_t maximum, std::uint64_t& value) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        return parseDigits(text.substr(2), 16, maximum, value);
+    }
+    return parseDigits(text, 10, maximum, value);
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Walks one module's fields; every fault becomes a message that names the
+// module and the field.
+class tModuleReader {
+public:
+    tModuleReader(const std::string& fileName, std::size_t index, std::string& error)
+        : fileName_(fileName), index_(index), error_(error) {}
+
+    bool read(const tJsonValue& value, tModuleDescription& module) {
+        if (value.kind != tJsonValue::tKind::object) {
+            return fail("", std::string("expected an object, found ") + value.kindName());
+        }
+        for (const auto& member : value.members) {
+            const std::string& name = member.first;
+            if (name != "description" && name != "hardwareId" && name != "identity" &&
+                name != "manufacturer" && name != "device" && name != "requests") {
+                return fail(name, "unknown field");
+            }
+        }
+        module.hardwareId = tChassisDescription::kDefaultHardwareId;
+        module.description = tChassisDescription::kDefaultDescription;
+        const tJsonValue* field;
+        if ((field = value.find("hardwareId")) != nullptr && !readHardwareId(*field, module)) {
+            return false;
+        }
+        if ((field = value.find("description")) != nullptr &&
+            !readText("description", *field, module.description)) {
+            return false;
+        }
+        if ((field = value.find("identity")) == nullptr) {
+            return fail("identity", "missing");
+        }
+        if (!readIdentity(*field, module)) {
+            return false;
+        }
+        for (const char* name : {"manufacturer", "device"}) {
+            if ((field = value.find(name)) == nullptr) {
+                return fail(name, "missing");
+            }
+            if (!readText(name, *field, *name == 'm' ? module.manufacturer : module.device)) {
+                return false;
+            }
+        }
+        if ((field = value.find("requests")) != nullptr && !readRequests(*field, module)) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const std::string& fileName_;
+    std::size_t index_;
+    std::string& error_;
+
+    bool fail(const std::string& field, const std::string& what) {
+        error_ = fileName_ + ": module " + std::to_string(index_) +
+                 (field.empty() ? "" : ", field \"" + field + "\"") + ": " + what;
+        return false;
+    }
+
+    bool readHardwareId(const tJsonValue& value, tModuleDescription& module) {
+        if (value.kind != tJsonValue::tKind::string) {
+            return fail("hardwareId", std::string("expected a string, found ") + value.kindName());
+        }
+        if (value.text.empty() || value.text.size() > 200) {
+            return fail("hardwareId", "expected 1 to 200 characters");
+        }
+        for (char c : value.text) {
+            if (c <= ' ' || c > '~' || c == ',') {
+                return fail("hardwareId",
+                            "expected printable ASCII characters without spaces or commas");
+            }
+        }
+        module.hardwareId = value.text;
+        return true;
+    }
+
+    bool readText(const char* name, const tJsonValue& value, std::u16string& text) {
+        if (value.kind != tJsonValue::tKind::string) {
+            return fail(name, std::string("expected a string, found ") + value.kindName());
+        }
+        text = toUtf16(value.text);
+        if (text.size() > QVSIM_NAME_UNITS) {
+            return fail(name, "the text is " + std::to_string(text.size()) +
+                                  " UTF-16 units long, at most " +
+                                  std::to_string(QVSIM_NAME_UNITS) + " are allowed");
+        }
+        if (text.find(u'\0') != std::u16string::npos) {
+            return fail(name, "the text holds a NUL character");
+        }
+        return true;
+    }
+
+    bool readIdentityBytes(const tJsonValue& value, tModuleDescription& module) {
+        std::string digits;
+        const std::string& text = value.text;
+        for (std::size_t i = 0; i < text.size();) {
+            if (isSpace(text[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t start = i;
+            while (i < text.size() && !isSpace(text[i])) {
+                if (hexDigit(text[i]) < 0) {
+                    return fail("identity", "expected hexadecimal digits and white space");
+                }
+                ++i;
+            }
+            if ((i - start) % 2 != 0) {
+                return fail("identity", "a group of hexadecimal digits splits a byte");
+            }
+            digits.append(text, start, i - start);
+        }
+        if (digits.size() != 2 * QVSIM_IDENTITY_SIZE) {
+            return fail("identity", "expected " + std::to_string(QVSIM_IDENTITY_SIZE) +
+                                        " bytes, found " + std::to_string(digits.size() / 2));
+        }
+        for (std::size_t i = 0; i < QVSIM_IDENTITY_SIZE; ++i) {
+            module.identity[i] = static_cast<std::uint8_t>(hexDigit(digits[2 * i]) * 16 +
+                                                           hexDigit(digits[2 * i + 1]));
+        }
+        return true;
+    }
+
+    bool readNumber(const char* name, const tJsonValue& value, std::uint64_t maximum,
+                    std::uint64_t& number) {
+        bool read = false;
+        if (value.kind == tJsonValue::tKind::number) {
+            read = parseDigits(value.text, 10, maximum, number);
+        } else if (value.kind == tJsonValue::tKind::string) {
+            read = value.text.size() > 2 && value.text[0] == '0' &&
+                   (value.text[1] == 'x' || value.text[1] == 'X') &&
+                   parseNumberText(value.text, maximum, number);
+        }
+        if (!read) {
+            return fail("identity",
+                        std::string("\"") + name + "\": expected an integer from 0 to " +
+                            std::to_string(maximum) + " (decimal, or a string \"0x...\")");
+        }
+        return true;
+    }
+
+    void store(tModuleDescription& module, std::size_t offset, std::uint64_t value,
+               std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            module.identity[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    }
+
+    bool readIdentityFields(const tJsonValue& value, tModuleDescription& module) {
+        struct tByteField {
+            const char* name;
+            std::size_t offset;
+        };
+        static const tByteField byteFields[] = {{"bus", 0},        {"device", 1},
+                                                {"function", 2},   {"attribute102", 3},
+                                                {"attribute0", 6}, {"attribute101", 7}};
+        for (const auto& member : value.members) {
+            bool known = member.first == "idWords" || member.first == "idNumber";
+            for (const auto& byteField : byteFields) {
+                known = known || member.first == byteField.name;
+            }
+            if (!known) {
+                return fail("identity", "\"" + member.first + "\": unknown field");
+            }
+        }
+        module.identity.fill(0);
+        std::uint64_t number = 0;
+        for (const auto& byteField : byteFields) {
+            const tJsonValue* field = value.find(byteField.name);
+            if (field == nullptr) {
+                return fail("identity", std::string("\"") + byteField.name + "\": missing");
+            }
+            if (!readNumber(byteField.name, *field, 0xFF, number)) {
+                return false;
+            }
+            store(module, byteField.offset, number, 1);
+        }
+        const tJsonValue* words = value.find("idWords");
+        if (words == nullptr) {
+            return fail("identity", "\"idWords\": missing");
+        }
+        if (words->kind != tJsonValue::tKind::array || words->items.size() != 4) {
+            return fail("identity", "\"idWords\": expected an array of four numbers");
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!readNumber("idWords", words->items[i], 0xFFFF, number)) {
+                return false;
+            }
+            store(module, 8 + 2 * i, number, 2);
+        }
+        const tJsonValue* idNumber = value.find("idNumber");
+        if (idNumber == nullptr) {
+            return fail("identity", "\"idNumber\": missing");
+        }
+        if (!readNumber("idNumber", *idNumber, std::numeric_limits<std::uint64_t>::max(), number)) {
+            return false;
+        }
+        store(module, 16, number, 8);
+        return true;
+    }
+
+    bool readIdentity(const tJsonValue& value, tModuleDescription& module) {
+        if (value.kind == tJsonValue::tKind::string) {
+            return readIdentityBytes(value, module);
+        }
+        if (value.kind == tJsonValue::tKind::object) {
+            return readIdentityFields(value, module);
+        }
+        return fail("identity", std::string("expected a string of 24 bytes in hexadecimal or "
+                                            "an object, found ") +
+                                    value.kindName());
+    }
+
+    bool readAnswer(const std::string& code, const tJsonValue& value, tAnswer& answer) {
+        const std::string expected =
+            "\"" + code + "\": expected \"immediate\", \"pending:<ms>\" or \"fail:<NTSTATUS>\"";
+        if (value.kind != tJsonValue::tKind::string) {
+            return fail("requests", expected);
+        }
+        const std::string& text = value.text;
+        std::uint64_t number = 0;
+        if (text == "immediate") {
+            answer = tAnswer{};
+        } else if (text.compare(0, 8, "pending:") == 0) {
+            if (!parseDigits(text.substr(8), 10, tChassisDescription::kMaxPendingMilliseconds,
+                             number)) {
+                return fail("requests",
+                            "\"" + code + "\": the delay is a number of milliseconds from 0 to " +
+                                std::to_string(tChassisDescription::kMaxPendingMilliseconds));
+            }
+            answer = tAnswer{QVSIM_ANSWER_PENDING, static_cast<std::uint32_t>(number)};
+        } else if (text.compare(0, 5, "fail:") == 0) {
+            if (!parseNumberText(text.substr(5), 0xFFFFFFFFu, number) ||
+                (number & 0x80000000u) == 0) {
+                return fail("requests", "\"" + code +
+                                            "\": expected a failure NTSTATUS such as 0xC0000185 "
+                                            "(warning or error severity)");
+            }
+            answer = tAnswer{QVSIM_ANSWER_FAIL, static_cast<std::uint32_t>(number)};
+        } else {
+            return fail("requests", expected);
+        }
+        return true;
+    }
+
+    bool readRequests(const tJsonValue& value, tModuleDescription& module) {
+        if (value.kind != tJsonValue::tKind::object) {
+            return fail("requests", std::string("expected an object, found ") + value.kindName());
+        }
+        for (const auto& member : value.members) {
+            std::uint64_t code = 0;
+            std::size_t index = QVSIM_REQUEST_COUNT;
+            if (parseNumberText(member.first, 0xFFFFFFFFu, code)) {
+                for (std::size_t i = 0; i < QVSIM_REQUEST_COUNT; ++i) {
+                    if (kRequestCodes[i] == code) {
+                        index = i;
+                    }
+                }
+            }
+            if (index == QVSIM_REQUEST_COUNT) {
+                return fail("requests", "\"" + member.first +
+                                            "\": not a request a module answers (0x226000, "
+                                            "0x226004 or 0x226008)");
+            }
+            if (!readAnswer(member.first, member.second, module.answers[index])) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool tChassisDescription::parse(const std::string& text, const std::string& fileName,
+                                tChassisDescription& result, std::string& error) {
+    result.modules.clear();
+    tJsonValue document;
+    std::string syntaxError;
+    if (!tJsonValue::parse(text, document, syntaxError)) {
+        error = fileName + ": " + syntaxError;
+        return false;
+    }
+    if (document.kind != tJsonValue::tKind::object) {
+        error = fileName + ": expected an object with the field \"modules\"";
+        return false;
+    }
+    for (const auto& member : document.members) {
+        if (member.first != "modules") {
+            error = fileName + ": field \"" + member.first + "\": unknown field";
+            return false;
+        }
+    }
+    const tJsonValue* modules = document.find("modules");
+    if (modules == nullptr) {
+        error = fileName + ": field \"modules\": missing";
+        return false;
+    }
+    if (modules->kind != tJsonValue::tKind::array) {
+        error = fileName + ": field \"modules\": expected an array, found " + modules->kindName();
+        return false;
+    }
+    if (modules->items.size() > kMaxModules) {
+        error = fileName + ": field \"modules\": at most " + std::to_string(kMaxModules) +
+                " modules, found " + std::to_string(modules->items.size());
+        return false;
+    }
+    std::vector<tModuleDescription> read(modules->items.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (!tModuleReader(fileName, i, error).read(modules->items[i], read[i])) {
+            return false;
+        }
+    }
+    result.modules.swap(read);
+    return true;
+}
+
+std::vector<std::uint8_t> encodeText(const std::u16string& text) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(2 * text.size());
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> encodeAnswers(const std::array<tAnswer, QVSIM_REQUEST_COUNT>& answers) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(QVSIM_REQUESTS_SIZE);
+    for (const tAnswer& answer : answers) {
+        for (std::uint32_t number : {answer.kind, answer.argument}) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                bytes.push_back(static_cast<std::uint8_t>(number >> shift));
+            }
+        }
+    }
+    return bytes;
+}
+
+} // namespace nChassis

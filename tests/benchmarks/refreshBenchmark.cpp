@@ -5,9 +5,9 @@
 #include "qvdorvaxu.h"
 #include "source/libraryLifetime.h"
 #include "source/peripheralModuleClass.h"
+#include "tests/benchmarks/discardDestination.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
-#include "trace/iTraceDestination.h"
 #include "trace/tTrace.h"
 
 #include <benchmark/benchmark.h>
@@ -17,20 +17,6 @@
 #include <string>
 
 namespace {
-
-class tDiscardDestination final : public nQVDORVAX_1_3::nQVBRIX000::iTraceDestination {
-public:
-    iTraceDestination& writeCount(const char*, std::uint32_t) noexcept override { return *this; }
-    iTraceDestination& write(const char* text) noexcept override {
-        benchmark::DoNotOptimize(text);
-        return *this;
-    }
-    void configure(std::int32_t, std::int32_t) noexcept override {}
-    char* getOptions(char*, std::uint32_t, std::uint32_t*) noexcept override { return nullptr; }
-    bool activate() noexcept override { return true; }
-    void deactivate() noexcept override {}
-    const char* getName() noexcept override { return "discard"; }
-};
 
 std::string path(int index) {
     return "\\\\?\\root#qvsim#" + std::to_string(index) + "#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";

@@ -7,12 +7,14 @@
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -141,6 +143,22 @@ const tFile* findFile(tDevices& d, nPlatform::tHandle handle, unsigned& id) {
     }
     const auto found = d.files.find(id);
     return found == d.files.end() ? nullptr : &found->second;
+}
+
+// How long the driver takes to complete the pending request, or 0.
+std::uint32_t completionDelay(nPlatform::tHandle device, const nPlatform::tOverlapped* overlapped) {
+    tDevices& d = devices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    unsigned id = 0;
+    if (findFile(d, device, id) == nullptr) {
+        return 0;
+    }
+    for (const tPending& pending : d.pending) {
+        if (pending.file == id && pending.overlapped == overlapped) {
+            return pending.answer->delayMilliseconds;
+        }
+    }
+    return 0;
 }
 
 const tProperty* propertyOf(const tSimulatedDevice& device, std::uint32_t property) {
@@ -312,6 +330,12 @@ tAnswer answerLater(const std::string& output) {
     answer.kind = tAnswer::tKind::pending;
     answer.output = output;
     answer.error = 0;
+    return answer;
+}
+
+tAnswer answerLaterAfter(const std::string& output, std::uint32_t milliseconds) {
+    tAnswer answer = answerLater(output);
+    answer.delayMilliseconds = milliseconds;
     return answer;
 }
 
@@ -688,6 +712,13 @@ bool waitForRequest(tHandle device, tOverlapped* overlapped,
                     std::uint32_t* bytesReturned) noexcept {
     std::uint32_t error = 0;
     const bool injected = nSimulation::nMachine::takeInjection(tOperation::waitForRequest, error);
+    if (!injected) {
+        // A late driver: the caller waits without holding the machine.
+        const std::uint32_t delay = nSimulation::completionDelay(device, overlapped);
+        if (delay != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
+    }
     {
         tDevices& d = devices();
         std::lock_guard<std::mutex> hold(d.lock);

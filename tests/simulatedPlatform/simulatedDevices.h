@@ -81,7 +81,8 @@ struct tAnswer {
     std::string output;      // written to the output buffer, cut to its size
     bool countGiven = false; // byteCount reported instead of the bytes written
     std::uint32_t byteCount = 0;
-    std::uint32_t error = 1; // the request fails (failing) or its wait does (pending)
+    std::uint32_t error = 1;             // the request fails (failing) or its wait does (pending)
+    std::uint32_t delayMilliseconds = 0; // pending: how long the wait takes to complete
 };
 
 // Completed at once: the bytes are written and their count reported.
@@ -90,6 +91,10 @@ tAnswer answerAtOnce(const std::string& output);
 tAnswer answerAtOnce(const std::string& output, std::uint32_t byteCount);
 // Pending (ERROR_IO_PENDING); the wait writes the bytes and reports them.
 tAnswer answerLater(const std::string& output);
+// Pending; the wait takes at least this long, then writes the bytes. The
+// waiting thread sleeps without holding the machine, so other threads' calls
+// go on meanwhile.
+tAnswer answerLaterAfter(const std::string& output, std::uint32_t milliseconds);
 // Pending; the wait then fails with the error number.
 tAnswer answerLaterFailing(std::uint32_t error);
 // Fails at once with the error number.

@@ -1,3 +1,6 @@
+// The exports on the simulated machine. Misuse by the host (every null
+// pointer, bad indices and properties, short and long status records) is the
+// table of tests/host/misuseTable.c, run here by hostMisuseTest.cpp.
 #include "qvdorvaxu.h"
 
 #include "quarks/tStatus.h"
@@ -6,7 +9,6 @@
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/simulatedTest.h"
 
-#include <climits>
 #include <cstring>
 #include <string>
 
@@ -121,40 +123,6 @@ TEST_F(Exports, emptyDirectoryBeforeAnyRefresh) {
     EXPECT_EQ(value, 99u);
 }
 
-TEST_F(Exports, missingArgumentsAreInvalidAndWriteNothing) {
-    add(workedExample());
-    const char* name = "1234 ab f00 ffff #12a3b4c";
-    tNameBuffers b;
-    unsigned value = 99;
-    const int codes[] = {
-        PXISA_PeripheralModule_GetName(nullptr, "X-1", 1, b.name, b.resourceName),
-        PXISA_PeripheralModule_GetName("ACME", nullptr, 1, b.name, b.resourceName),
-        PXISA_PeripheralModule_GetName("ACME", "X-1", 1, nullptr, b.resourceName),
-        PXISA_PeripheralModule_GetName("ACME", "X-1", 1, b.name, nullptr),
-        PXISA_PeripheralModule_GetInformation(nullptr, "", 100, &value),
-        PXISA_PeripheralModule_GetInformation(name, nullptr, 100, &value),
-        PXISA_PeripheralModule_GetInformation(name, "", 100, nullptr),
-    };
-    for (const int code : codes) {
-        EXPECT_EQ(code, kStatusInvalidParameter);
-    }
-    EXPECT_TRUE(b.untouched());
-    EXPECT_EQ(value, 99u);
-
-    unsigned count = 7;
-    const auto noCache = [&](const char* m, const char* d, unsigned* c) {
-        tStatus status;
-        qvPeripheralModule_GetCount_NoCache(m, d, c, status);
-        EXPECT_EQ(status.getCode(), kStatusInvalidParameter);
-        EXPECT_STREQ(status.getFileName(), "source/pxiePeripheralModuleDriver.cpp");
-        EXPECT_STREQ(status.getComponentName(), "qvdorvaxu");
-    };
-    noCache(nullptr, "X-1", &count);
-    noCache("ACME", nullptr, &count);
-    noCache("ACME", "X-1", nullptr);
-    EXPECT_EQ(count, 7u);
-}
-
 TEST_F(Exports, namesAreFoundWithoutRegardToCase) {
     add(workedExample());
     EXPECT_EQ(countNoCache("acme", "x-1"), 1u);
@@ -180,11 +148,7 @@ TEST_F(Exports, getNameByIndex) {
     };
     const tCase cases[] = {{1, kStatusSuccess, "first"},
                            {2, kStatusSuccess, "second"},
-                           {0, kStatusInvalidParameter, nullptr},
-                           {3, kStatusResourceNotFound, nullptr},
-                           {-1, kStatusResourceNotFound, nullptr},
-                           {INT_MIN, kStatusResourceNotFound, nullptr},
-                           {INT_MAX, kStatusResourceNotFound, nullptr}};
+                           {3, kStatusResourceNotFound, nullptr}};
     for (const tCase& c : cases) {
         tNameBuffers buffers;
         EXPECT_EQ(PXISA_PeripheralModule_GetName("ACME", "X-1", c.index, buffers.name,
@@ -209,13 +173,6 @@ TEST_F(Exports, getInformationAnswersFourProperties) {
                   kStatusSuccess);
         EXPECT_EQ(value, property.second) << property.first;
     }
-    for (const unsigned property : {1u, 99u, 103u, 0xFFFFFFFFu}) {
-        unsigned value = 0xDEAD;
-        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", property, &value),
-                  kStatusInvalidParameter)
-            << property;
-        EXPECT_EQ(value, 0xDEADu);
-    }
     unsigned value = 0xDEAD;
     EXPECT_EQ(PXISA_PeripheralModule_GetInformation("1234 AB F00 FFFF #12A3B4C", "", 0, &value),
               kStatusResourceNotFound);
@@ -231,38 +188,6 @@ TEST_F(Exports, hostStatusHoldingAnErrorIsLeftAlone) {
     EXPECT_EQ(host.code(), -52009);
     EXPECT_TRUE(host.markedFrom(8));
     EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), 1u); // only the add
-}
-
-TEST_F(Exports, hostStatusHoldingAWarningStillCounts) {
-    add(workedExample());
-    tStatus status;
-    status.setCode(52011, "host", "host.c", 12);
-    unsigned count = 5;
-    qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, status);
-    EXPECT_EQ(count, 1u);
-    EXPECT_EQ(status.getCode(), 52011);
-    EXPECT_STREQ(status.getFileName(), "host.c");
-}
-
-TEST_F(Exports, hostStatusIsWrittenOnlyWithinItsDeclaredSize) {
-    struct tCase {
-        std::uint32_t declared;
-        std::size_t writable; // bytes the library may write
-    };
-    const tCase cases[] = {{8, 8}, {9, 8}, {163, 8}, {164, 164}, {200, 164}};
-    for (const tCase& c : cases) {
-        tHostBlock host(c.declared);
-        unsigned count = 5;
-        qvPeripheralModule_GetCount_NoCache(nullptr, "X-1", &count, host.record());
-        EXPECT_EQ(host.code(), kStatusInvalidParameter) << c.declared;
-        EXPECT_EQ(count, 5u);
-        EXPECT_TRUE(host.markedFrom(c.writable)) << c.declared;
-        if (c.writable == 164) {
-            EXPECT_STREQ(nQVBRIXS100_getStatusFileName(host.record()),
-                         "source/pxiePeripheralModuleDriver.cpp");
-            EXPECT_GT(nQVBRIXS100_getStatusLineNumber(host.record()), 0u);
-        }
-    }
 }
 
 TEST_F(Exports, outOfMemoryBecomesMemoryFullAndReleasesTheMutex) {

@@ -5,6 +5,7 @@
 #include "tests/unit/simulatedTest.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -368,6 +369,23 @@ TEST_F(SimulatedDevices, modulesAnswerAtOnceLaterOrWithAnError) {
     EXPECT_EQ(sent[3].outputSize, 5u);
     nPlatform::closeHandle(m1);
     nPlatform::closeHandle(m2);
+}
+
+// A late driver's wait lasts at least its delay, then delivers the answer.
+TEST_F(SimulatedDevices, aLateAnswerArrivesAfterItsDelay) {
+    nSimulation::setAnswer("m", 0x226000, nSimulation::answerLaterAfter("slow", 30));
+    nPlatform::tHandle file = nPlatform::openDeviceFile("m");
+    char output[4] = {};
+    std::uint32_t count = 0;
+    nPlatform::tOverlapped overlapped{};
+    EXPECT_FALSE(
+        nPlatform::deviceIoControl(file, 0x226000, nullptr, 0, output, 4, &count, &overlapped));
+    EXPECT_EQ(nSimulation::lastErrorOfThread(), kIoPending);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(nPlatform::waitForRequest(file, &overlapped, &count));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30));
+    EXPECT_EQ(std::string(output, count), "slow");
+    nPlatform::closeHandle(file);
 }
 
 // A request must start on a zeroed OVERLAPPED record, and one that is never

@@ -1,0 +1,231 @@
+#include "tests/host/hostMix.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace nHostMix {
+namespace {
+
+const unsigned kPropertyCodes[4] = {0, 100, 101, 102};
+const char* const kUnknownName = "no such module";
+
+// What the threads saw that the chassis rules out, kept for the caller.
+class tFaults {
+public:
+    void add(const std::string& fault) {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (faults.size() < 20) {
+            faults.push_back(fault);
+        }
+        ++total;
+    }
+    void moveInto(tResult& result) {
+        const std::lock_guard<std::mutex> hold(lock);
+        result.faultCount = total;
+        result.faults = faults;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> faults;
+    int total = 0;
+};
+
+// Ends the process with a message if it is not destroyed in time: a deadlock
+// would otherwise only show as the test run's timeout.
+class tDeadlockWatch {
+public:
+    explicit tDeadlockWatch(int seconds)
+        : watcher([this, seconds] {
+              std::unique_lock<std::mutex> hold(lock);
+              if (!done.wait_for(hold, std::chrono::seconds(seconds),
+                                 [this] { return finished; })) {
+                  std::fprintf(stderr, "host mix: threads still running after %d s, deadlocked\n",
+                               seconds);
+                  std::fflush(stderr);
+                  std::abort();
+              }
+          }) {}
+    ~tDeadlockWatch() {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            finished = true;
+        }
+        done.notify_one();
+        watcher.join();
+    }
+    tDeadlockWatch(const tDeadlockWatch&) = delete;
+    tDeadlockWatch& operator=(const tDeadlockWatch&) = delete;
+
+private:
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watcher;
+};
+
+nQVBRIXS100_tStatus freshStatus() {
+    nQVBRIXS100_tStatus status;
+    std::memset(&status, 0, sizeof status);
+    status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
+    return status;
+}
+
+class tHostThread {
+public:
+    tHostThread(const tQvExports& hostExports, const tChassis& hostChassis, tFaults& found)
+        : exports(hostExports), chassis(hostChassis), faults(found) {}
+
+    // One thread's share of the mix; returns the refreshes it ran.
+    int run(int thread, int iterations) {
+        int refreshes = 0;
+        const std::size_t pairCount = chassis.pairs.size();
+        for (int i = 0; i < iterations; ++i) {
+            const std::size_t pairIndex =
+                static_cast<std::size_t>(thread + i / 8) % (pairCount == 0 ? 1 : pairCount);
+            const tPair& pair = chassis.pairs[pairIndex];
+            const bool otherCase = (i / 16) % 2 == 1;
+            mfgName = otherCase ? pair.otherCaseMfgName.c_str() : pair.mfgName.c_str();
+            deviceName = otherCase ? pair.otherCaseDeviceName.c_str() : pair.deviceName.c_str();
+            members.clear();
+            for (const tModule& module : chassis.modules) {
+                if (module.pair == pairIndex) {
+                    members.push_back(&module);
+                }
+            }
+            where = "thread " + std::to_string(thread) + " call " + std::to_string(i) + ": ";
+            switch ((thread * 3 + i) % 8) {
+            case 0:
+                updateCache();
+                ++refreshes;
+                break;
+            case 1:
+                getCount();
+                ++refreshes;
+                break;
+            case 2:
+            case 3:
+                getCountNoCache();
+                break;
+            case 4:
+            case 5:
+                getName(1 + (i / 2 + thread) % static_cast<int>(members.size() + 1));
+                break;
+            default:
+                getInformation(static_cast<std::size_t>(i + thread) % (chassis.modules.size() + 1),
+                               static_cast<std::size_t>(i / 8 + thread) % 4);
+                break;
+            }
+        }
+        return refreshes;
+    }
+
+private:
+    unsigned present() const { return static_cast<unsigned>(members.size()); }
+
+    void updateCache() {
+        nQVBRIXS100_tStatus status = freshStatus();
+        exports.updateCache(&status);
+        if (status.code != kStatusSuccess) {
+            faults.add(where + "UpdateCache gave " + std::to_string(status.code));
+        }
+    }
+
+    // The count belongs to the call's own refresh: always all present.
+    void getCount() {
+        unsigned count = 0xDEAD;
+        const int code = exports.getCount(mfgName, deviceName, &count);
+        if (code != kStatusSuccess || count != present()) {
+            faults.add(where + "GetCount gave " + std::to_string(code) + ", count " +
+                       std::to_string(count));
+        }
+    }
+
+    void getCountNoCache() {
+        nQVBRIXS100_tStatus status = freshStatus();
+        unsigned count = 0xDEAD;
+        exports.getCountNoCache(mfgName, deviceName, &count, &status);
+        if (status.code != kStatusSuccess || count > present()) {
+            faults.add(where + "GetCount_NoCache gave " + std::to_string(status.code) + ", count " +
+                       std::to_string(count));
+        }
+    }
+
+    // A refresh files the modules in the order found, so the group of a pair
+    // is always a prefix of its modules: index k, when found, is module k.
+    void getName(int index) {
+        char name[38];
+        char resourceName[25];
+        const int code = exports.getName(mfgName, deviceName, index, name, resourceName);
+        if (code == kStatusSuccess && index <= static_cast<int>(present())) {
+            const tModule& module = *members[static_cast<std::size_t>(index - 1)];
+            if (module.name != name || module.resourceName != resourceName) {
+                faults.add(where + "GetName " + std::to_string(index) + " gave \"" + name +
+                           "\", \"" + resourceName + "\"");
+            }
+        } else if (code != kStatusResourceNotFound) {
+            faults.add(where + "GetName " + std::to_string(index) + " gave " +
+                       std::to_string(code));
+        }
+    }
+
+    // A module of the chassis (pick < its size), or a name none has.
+    void getInformation(std::size_t pick, std::size_t property) {
+        const bool known = pick < chassis.modules.size();
+        const std::string name = known ? chassis.modules[pick].name : kUnknownName;
+        unsigned value = 0xDEAD;
+        const int code = exports.getInformation(name.c_str(), "", kPropertyCodes[property], &value);
+        if (code == kStatusSuccess && known) {
+            if (value != chassis.modules[pick].properties[property]) {
+                faults.add(where + "GetInformation \"" + name + "\" " +
+                           std::to_string(kPropertyCodes[property]) + " gave " +
+                           std::to_string(value));
+            }
+        } else if (code != kStatusResourceNotFound || value != 0xDEAD) {
+            faults.add(where + "GetInformation \"" + name + "\" gave " + std::to_string(code));
+        }
+    }
+
+    const tQvExports& exports;
+    const tChassis& chassis;
+    tFaults& faults;
+    const char* mfgName = nullptr;
+    const char* deviceName = nullptr;
+    std::vector<const tModule*> members;
+    std::string where;
+};
+
+} // namespace
+
+tResult run(const tQvExports& exports, const tChassis& chassis, int threads, int iterations,
+            int deadlockSeconds) {
+    tFaults faults;
+    std::vector<int> refreshes(static_cast<std::size_t>(threads), 0);
+    {
+        const tDeadlockWatch watch(deadlockSeconds);
+        std::vector<std::thread> running;
+        for (int thread = 0; thread < threads; ++thread) {
+            running.emplace_back([&, thread] {
+                tHostThread host(exports, chassis, faults);
+                refreshes[static_cast<std::size_t>(thread)] = host.run(thread, iterations);
+            });
+        }
+        for (std::thread& thread : running) {
+            thread.join();
+        }
+    }
+    tResult result;
+    result.calls = threads * iterations;
+    for (const int count : refreshes) {
+        result.refreshes += count;
+    }
+    faults.moveInto(result);
+    return result;
+}
+
+} // namespace nHostMix

@@ -1,0 +1,53 @@
+// Host threads mixing every export at once: refreshes (UpdateCache and
+// GetCount), cache-less counts, lookups by index and by name, for a bounded
+// number of calls. Each answer is checked against the chassis the refreshes
+// find: a count never exceeds the modules of its pair (GetCount, which counts
+// its own refresh, gives exactly them), a name, resource name or property
+// always belongs to one module, and an answer is missing only as the
+// directory being refilled allows. Runs against the library linked into a
+// native test and against the real DLL under Wine.
+#ifndef QVDORVAXU_TESTS_HOST_HOSTMIX_H
+#define QVDORVAXU_TESTS_HOST_HOSTMIX_H
+
+#include "tests/host/qvExports.h"
+
+#include <string>
+#include <vector>
+
+namespace nHostMix {
+
+struct tPair {
+    std::string mfgName;
+    std::string deviceName;
+    // The same pair in other letter case, which must find the same modules.
+    std::string otherCaseMfgName;
+    std::string otherCaseDeviceName;
+};
+
+struct tModule {
+    std::size_t pair; // index in tChassis::pairs
+    std::string name;
+    std::string resourceName;
+    unsigned properties[4]; // 0, 100, 101, 102
+};
+
+struct tChassis {
+    std::vector<tPair> pairs;
+    std::vector<tModule> modules; // in the order a refresh finds them
+};
+
+struct tResult {
+    int calls = 0;
+    int refreshes = 0;  // UpdateCache and GetCount calls, all of which succeeded if no fault
+    int faultCount = 0; // answers that the chassis rules out
+    std::vector<std::string> faults; // the first few of them
+};
+
+// Runs `threads` threads of `iterations` calls each. If they have not all
+// finished after `deadlockSeconds`, reports a deadlock and ends the process.
+tResult run(const tQvExports& exports, const tChassis& chassis, int threads, int iterations,
+            int deadlockSeconds);
+
+} // namespace nHostMix
+
+#endif

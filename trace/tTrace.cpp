@@ -61,6 +61,18 @@ const char* lastPathElement(const char* path) noexcept {
     return path;
 }
 
+// The length of `text` up to its terminator, at most `room`. A small room is
+// searched no further than itself, a large one as the whole text.
+std::uint32_t boundedLength(const char* text, std::uint32_t room) noexcept {
+    constexpr std::uint32_t kSearchedRoom = 4096;
+    if (room > kSearchedRoom) {
+        const std::size_t length = std::strlen(text);
+        return length < room ? static_cast<std::uint32_t>(length) : room;
+    }
+    const void* end = std::memchr(text, '\0', room);
+    return end != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(end) - text) : room;
+}
+
 char* writeHexDigits(char* at, std::uint64_t value, std::uint64_t width) noexcept {
     return formatUnsignedFixedWidth(at, value, width, 16);
 }
@@ -131,10 +143,7 @@ void tTrace::appendText(const char* text, std::uint32_t limit, std::uint32_t* co
         return;
     }
     const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
-    std::uint32_t length = 0;
-    while (length < room && text[length] != '\0') {
-        ++length;
-    }
+    const std::uint32_t length = boundedLength(text, room);
     copyIn(text, length);
     if (counter != nullptr) {
         *counter += length;

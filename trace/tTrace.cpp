@@ -117,17 +117,27 @@ void tTrace::copyIn(const char* source, std::uint32_t length) noexcept {
     // A piece is handed on when the buffer is full, and at the end of an
     // append that brought a line feed since the last hand-over.
     bool lineFeed = false;
-    while (length > 0) {
-        const std::uint32_t room = kBufferedCharacters - writePosition;
-        const std::uint32_t chunk = length < room ? length : room;
-        std::memcpy(lineBuffer + writePosition, source, chunk);
-        lineFeed = lineFeed || std::memchr(source, '\n', chunk) != nullptr;
-        writePosition += chunk;
-        source += chunk;
-        length -= chunk;
-        if (writePosition == kBufferedCharacters) {
-            flush();
-            lineFeed = false;
+    constexpr std::uint32_t kShortPiece = 32;
+    if (length <= kShortPiece && length < kBufferedCharacters - writePosition) {
+        // Most of a line's prefix: short pieces that fit, copied without a call.
+        for (std::uint32_t i = 0; i < length; ++i) {
+            lineBuffer[writePosition + i] = source[i];
+            lineFeed = lineFeed || source[i] == '\n';
+        }
+        writePosition += length;
+    } else {
+        while (length > 0) {
+            const std::uint32_t room = kBufferedCharacters - writePosition;
+            const std::uint32_t chunk = length < room ? length : room;
+            std::memcpy(lineBuffer + writePosition, source, chunk);
+            lineFeed = lineFeed || std::memchr(source, '\n', chunk) != nullptr;
+            writePosition += chunk;
+            source += chunk;
+            length -= chunk;
+            if (writePosition == kBufferedCharacters) {
+                flush();
+                lineFeed = false;
+            }
         }
     }
     if (lineFeed) {

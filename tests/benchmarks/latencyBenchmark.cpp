@@ -6,6 +6,7 @@
 #include "qvdorvaxu.h"
 #include "source/libraryLifetime.h"
 #include "source/peripheralModuleClass.h"
+#include "tests/benchmarks/benchmarkModules.h"
 #include "tests/benchmarks/discardDestination.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
@@ -32,18 +33,6 @@ constexpr std::uint32_t kStuckMilliseconds = 1000;
 constexpr benchmark::IterationCount kCalls = 20000;
 constexpr double kTargetP99Microseconds = 1000.0;
 
-std::string path(int index) {
-    return "\\\\?\\root#qvsim#" + std::to_string(index) + "#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";
-}
-
-std::string utf16(const std::string& text) {
-    std::string bytes(510, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = text[i];
-    }
-    return bytes;
-}
-
 // Descriptive name "<n> 0 0 0 #<n>", bus n.
 std::string identity(int n) {
     std::string bytes(24, '\0');
@@ -60,14 +49,15 @@ void buildChassis() {
         device.setupClass = {0x1111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
         device.description = nSimulation::text("Simulated module");
         device.hardwareIds = nSimulation::textList({"QVSIM\\MODULE", "QVSIM\\ANY"});
-        device.interfaces.push_back({nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, path(i)});
+        device.interfaces.push_back(
+            {nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, modulePath(i)});
         nSimulation::addDevice(device);
-        nSimulation::setAnswer(path(i), 0x226000, nSimulation::answerAtOnce(identity(i + 1)));
-        nSimulation::setAnswer(path(i), 0x226004,
+        nSimulation::setAnswer(modulePath(i), 0x226000, nSimulation::answerAtOnce(identity(i + 1)));
+        nSimulation::setAnswer(modulePath(i), 0x226004,
                                i == kAnsweringModules ? nSimulation::answerLaterAfter(
                                                             utf16("ACME"), kStuckMilliseconds)
                                                       : nSimulation::answerAtOnce(utf16("ACME")));
-        nSimulation::setAnswer(path(i), 0x226008, nSimulation::answerAtOnce(utf16("X-1")));
+        nSimulation::setAnswer(modulePath(i), 0x226008, nSimulation::answerAtOnce(utf16("X-1")));
     }
 }
 

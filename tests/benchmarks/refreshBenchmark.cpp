@@ -5,6 +5,7 @@
 #include "qvdorvaxu.h"
 #include "source/libraryLifetime.h"
 #include "source/peripheralModuleClass.h"
+#include "tests/benchmarks/benchmarkModules.h"
 #include "tests/benchmarks/discardDestination.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
@@ -18,18 +19,6 @@
 
 namespace {
 
-std::string path(int index) {
-    return "\\\\?\\root#qvsim#" + std::to_string(index) + "#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";
-}
-
-std::string utf16(const std::string& text) {
-    std::string bytes(510, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = text[i];
-    }
-    return bytes;
-}
-
 void buildChassis(int modules) {
     nSimulation::reset();
     for (int i = 0; i < modules; ++i) {
@@ -37,15 +26,16 @@ void buildChassis(int modules) {
         device.setupClass = {0x1111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
         device.description = nSimulation::text("Simulated module");
         device.hardwareIds = nSimulation::textList({"QVSIM\\MODULE", "QVSIM\\ANY"});
-        device.interfaces.push_back({nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, path(i)});
+        device.interfaces.push_back(
+            {nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, modulePath(i)});
         nSimulation::addDevice(device);
         std::string identity(24, '\0');
         identity[0] = static_cast<char>(i % 256);
         identity[8] = static_cast<char>(i % 256);
         identity[9] = static_cast<char>(i / 256);
-        nSimulation::setAnswer(path(i), 0x226000, nSimulation::answerAtOnce(identity));
-        nSimulation::setAnswer(path(i), 0x226004, nSimulation::answerAtOnce(utf16("ACME")));
-        nSimulation::setAnswer(path(i), 0x226008, nSimulation::answerAtOnce(utf16("X-1")));
+        nSimulation::setAnswer(modulePath(i), 0x226000, nSimulation::answerAtOnce(identity));
+        nSimulation::setAnswer(modulePath(i), 0x226004, nSimulation::answerAtOnce(utf16("ACME")));
+        nSimulation::setAnswer(modulePath(i), 0x226008, nSimulation::answerAtOnce(utf16("X-1")));
     }
 }
 
@@ -104,7 +94,7 @@ void floorLoop(benchmark::State& state) {
         }
         nPlatform::freeLocal(description);
         for (int i = 0; i < modules; ++i) {
-            nPlatform::tHandle file = nPlatform::openDeviceFile(path(i).c_str());
+            nPlatform::tHandle file = nPlatform::openDeviceFile(modulePath(i).c_str());
             unsigned char identity[24];
             char16_t names[2][255];
             std::uint32_t bytes = 0;

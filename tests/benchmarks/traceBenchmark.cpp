@@ -3,6 +3,7 @@
 // the destination. Prints the ratio (of the medians with repetitions).
 // traceLine/0 runs without the line lock, traceLine/1 with it, as the
 // process-wide trace does.
+#include "tests/benchmarks/discardDestination.h"
 #include "trace/tTrace.h"
 
 #include <benchmark/benchmark.h>
@@ -10,28 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-using nQVDORVAX_1_3::nQVBRIX000::iTraceDestination;
 using nQVDORVAX_1_3::nQVBRIX000::tTrace;
 
 namespace {
-
-// Takes every piece and throws it away, so only the trace's own work counts.
-class tDiscardDestination final : public iTraceDestination {
-public:
-    iTraceDestination& writeCount(const char*, std::uint32_t) noexcept override { return *this; }
-    iTraceDestination& write(const char* text) noexcept override {
-        benchmark::DoNotOptimize(text);
-        ++pieces;
-        return *this;
-    }
-    void configure(std::int32_t, std::int32_t) noexcept override {}
-    char* getOptions(char*, std::uint32_t, std::uint32_t*) noexcept override { return nullptr; }
-    bool activate() noexcept override { return true; }
-    void deactivate() noexcept override {}
-    const char* getName() noexcept override { return "discard"; }
-
-    long pieces = 0;
-};
 
 const char* kPath = "\\\\?\\root#qvsim#0000#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";
 
@@ -46,7 +28,6 @@ void traceLine(benchmark::State& state) {
             .tracef("Device found: %s", kPath)
             .endLine();
     }
-    benchmark::DoNotOptimize(discard.pieces);
 }
 
 void snprintfLine(benchmark::State& state) {
@@ -58,7 +39,6 @@ void snprintfLine(benchmark::State& state) {
                       "tDeviceFinder.cpp", 49 - 34, "-------------------------------", kPath);
         discard.write(line);
     }
-    benchmark::DoNotOptimize(discard.pieces);
 }
 
 BENCHMARK(traceLine)->Arg(0)->Arg(1);

@@ -1,0 +1,122 @@
+// The registry properties of the simulated devices: the values the tests
+// script and the library's reads of them.
+#include "tests/simulatedPlatform/simulatedDevices.h"
+
+#include "tests/simulatedPlatform/simulatedDeviceState.h"
+#include "tests/simulatedPlatform/simulatedMachine.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+
+namespace nSimulation {
+namespace {
+
+const tProperty* propertyOf(const tSimulatedDevice& device, std::uint32_t property) {
+    switch (property) {
+    case nPlatform::kPropertyDeviceDescription:
+        return &device.description;
+    case nPlatform::kPropertyHardwareId:
+        return &device.hardwareIds;
+    case nPlatform::kPropertyBusNumber:
+        return &device.busNumber;
+    case nPlatform::kPropertyAddress:
+        return &device.address;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+tProperty text(const std::string& value) {
+    return rawBytes(value + '\0');
+}
+
+tProperty textList(std::initializer_list<std::string> values) {
+    std::string bytes;
+    for (const std::string& value : values) {
+        bytes += value;
+        bytes += '\0';
+    }
+    bytes += '\0';
+    return rawBytes(bytes);
+}
+
+tProperty number(std::uint32_t value) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes += static_cast<char>((value >> shift) & 0xFFu);
+    }
+    return rawBytes(bytes);
+}
+
+tProperty rawBytes(const std::string& bytes) {
+    tProperty property;
+    property.kind = tProperty::tKind::value;
+    property.bytes = bytes;
+    return property;
+}
+
+tProperty failing(std::uint32_t error) {
+    tProperty property;
+    property.kind = tProperty::tKind::failing;
+    property.error = error;
+    return property;
+}
+
+tProperty unsupported() {
+    tProperty property;
+    property.kind = tProperty::tKind::unsupported;
+    return property;
+}
+
+} // namespace nSimulation
+
+namespace nPlatform {
+
+bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32_t property,
+                        void* buffer, std::uint32_t bufferSize,
+                        std::uint32_t* requiredSize) noexcept {
+    std::uint32_t error = 0;
+    if (nSimulation::nMachine::takeInjection(tOperation::readDeviceProperty, error)) {
+        return failWith(error, false);
+    }
+    {
+        tDevices& d = devices();
+        std::lock_guard<std::mutex> hold(d.lock);
+        const nSimulation::tSet* found = nSimulation::findSet(d, set);
+        const nSimulation::tProperty* value = nullptr;
+        if (found == nullptr) {
+            error = nSimulation::kErrorInvalidHandle;
+        } else if (device.reserved == 0 || device.reserved > found->devices.size()) {
+            error = nSimulation::kErrorInvalidParameter;
+        } else if (buffer == nullptr && bufferSize != 0) {
+            error = nSimulation::kErrorInvalidData;
+        } else if ((value = nSimulation::propertyOf(d.tree[found->devices[device.reserved - 1]],
+                                                    property)) == nullptr) {
+            error = nSimulation::kErrorInvalidData;
+        } else if (value->kind == nSimulation::tProperty::tKind::unsupported) {
+            return false;
+        } else if (value->kind == nSimulation::tProperty::tKind::failing) {
+            error = value->error;
+        } else {
+            const auto needed = static_cast<std::uint32_t>(value->bytes.size());
+            if (requiredSize != nullptr) {
+                *requiredSize = needed;
+            }
+            // Without a buffer it is the size query; a buffer of the size
+            // needed takes the value, a value of no bytes included.
+            if (buffer == nullptr || bufferSize < needed) {
+                error = nSimulation::kErrorInsufficientBuffer;
+            } else {
+                std::memcpy(buffer, value->bytes.data(), needed);
+                return true;
+            }
+        }
+    }
+    return failWith(error, false);
+}
+
+} // namespace nPlatform

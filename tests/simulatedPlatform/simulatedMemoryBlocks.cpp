@@ -1,0 +1,70 @@
+// The local and heap blocks the library allocates: each of exactly the
+// size asked for, tracked by family until it is freed.
+#include "platform/platform.h"
+
+#include "tests/simulatedPlatform/simulatedDeviceState.h"
+#include "tests/simulatedPlatform/simulatedMachine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace nSimulation {
+namespace {
+
+// Larger blocks are refused.
+constexpr std::size_t kLargestBlock = std::size_t{1} << 28;
+
+void* allocateBlock(tOperation operation, tRawSet<void*> tDevices::*blocks, std::size_t size) {
+    std::uint32_t injectedError = 0;
+    if (nMachine::takeInjection(operation, injectedError)) {
+        return failWith<void*>(injectedError, nullptr);
+    }
+    // Exactly the size asked for, so that the sanitizers see any overrun;
+    // a size no test needs fails as the system would, without asking.
+    void* block = size > kLargestBlock ? nullptr : std::calloc(size == 0 ? 1 : size, 1);
+    if (block == nullptr) {
+        return failWith<void*>(kErrorNotEnoughMemory, nullptr);
+    }
+    tDevices& d = devices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    (d.*blocks).insert(block);
+    return block;
+}
+
+void freeBlock(tRawSet<void*> tDevices::*blocks, void* block) {
+    if (block == nullptr) {
+        return;
+    }
+    tDevices& d = devices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    if ((d.*blocks).erase(block) == 0) {
+        ++d.releaseFaults; // freed before, or a block of the other family
+        return;
+    }
+    std::free(block);
+}
+
+} // namespace
+} // namespace nSimulation
+
+namespace nPlatform {
+
+void* allocateLocal(std::size_t size) noexcept {
+    return nSimulation::allocateBlock(tOperation::allocateLocal, &tDevices::localBlocks, size);
+}
+
+void freeLocal(void* block) noexcept {
+    nSimulation::freeBlock(&tDevices::localBlocks, block);
+}
+
+void* allocateHeap(std::size_t size) noexcept {
+    return nSimulation::allocateBlock(tOperation::allocateHeap, &tDevices::heapBlocks, size);
+}
+
+void freeHeap(void* block) noexcept {
+    nSimulation::freeBlock(&tDevices::heapBlocks, block);
+}
+
+} // namespace nPlatform

@@ -26,12 +26,15 @@
 #include <setupapi.h>
 
 #include "simulator/installer/tChassisDescription.h"
+#include "simulator/installer/tFailure.h"
 #include "simulator/installer/unicodeText.h"
+#include "simulator/installer/win32Handles.h"
 
 namespace {
 
 using nChassis::tChassisDescription;
 using nChassis::tModuleDescription;
+using namespace nSetup;
 
 const GUID kInterfaceClass = QVSIM_INTERFACE_CLASS_INIT;
 // The modules are filed under the setup class of system devices.
@@ -46,86 +49,6 @@ constexpr std::size_t kMaxDeviceIdLength = 200; // MAX_DEVICE_ID_LEN of the conf
 
 const char* const kChassisKey =
     "SYSTEM\\CurrentControlSet\\Services\\" QVSIM_SERVICE_NAME "\\Chassis";
-
-struct tFailure {
-    std::string message;
-};
-
-std::string systemMessage(DWORD error) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = "error " + std::to_string(error);
-    if (length != 0 && text != nullptr) {
-        std::string described(text, length);
-        while (!described.empty() &&
-               (described.back() == '\n' || described.back() == '\r' || described.back() == '.')) {
-            described.pop_back();
-        }
-        message += " (" + described + ")";
-    }
-    LocalFree(text);
-    return message;
-}
-
-[[noreturn]] void failWith(const std::string& what, DWORD error) {
-    throw tFailure{what + ": " + systemMessage(error)};
-}
-
-[[noreturn]] void failWithLastError(const std::string& what) {
-    failWith(what, GetLastError());
-}
-
-class tDeviceSet {
-public:
-    explicit tDeviceSet(HDEVINFO set) : set_(set) {
-        if (set_ == INVALID_HANDLE_VALUE) {
-            failWithLastError("cannot open a device information set");
-        }
-    }
-    ~tDeviceSet() { SetupDiDestroyDeviceInfoList(set_); }
-    tDeviceSet(const tDeviceSet&) = delete;
-    tDeviceSet& operator=(const tDeviceSet&) = delete;
-    HDEVINFO get() const { return set_; }
-
-private:
-    HDEVINFO set_;
-};
-
-class tServiceHandle {
-public:
-    explicit tServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-    ~tServiceHandle() {
-        if (handle_ != nullptr) {
-            CloseServiceHandle(handle_);
-        }
-    }
-    tServiceHandle(const tServiceHandle&) = delete;
-    tServiceHandle& operator=(const tServiceHandle&) = delete;
-    SC_HANDLE get() const { return handle_; }
-
-private:
-    SC_HANDLE handle_;
-};
-
-class tRegistryKey {
-public:
-    tRegistryKey() = default;
-    explicit tRegistryKey(HKEY key) : key_(key) {}
-    ~tRegistryKey() {
-        if (key_ != nullptr && key_ != INVALID_HANDLE_VALUE) {
-            RegCloseKey(key_);
-        }
-    }
-    tRegistryKey(const tRegistryKey&) = delete;
-    tRegistryKey& operator=(const tRegistryKey&) = delete;
-    HKEY get() const { return key_; }
-    HKEY* receive() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 std::string instanceId(std::size_t index) {
     char id[32];

@@ -25,6 +25,9 @@
 
 #include <setupapi.h>
 
+#include "simulator/installer/moduleNames.h"
+#include "simulator/installer/registryValues.h"
+#include "simulator/installer/storedChassis.h"
 #include "simulator/installer/tChassisDescription.h"
 #include "simulator/installer/tFailure.h"
 #include "simulator/installer/unicodeText.h"
@@ -46,19 +49,6 @@ const GUID kSetupClass = {
 constexpr DWORD kReenumerateRootDevices = 128;
 constexpr DWORD kWaitMilliseconds = 20000;
 constexpr std::size_t kMaxDeviceIdLength = 200; // MAX_DEVICE_ID_LEN of the configuration manager
-
-const char* const kChassisKey =
-    "SYSTEM\\CurrentControlSet\\Services\\" QVSIM_SERVICE_NAME "\\Chassis";
-
-std::string instanceId(std::size_t index) {
-    char id[32];
-    std::snprintf(id, sizeof id, QVSIM_DEVICE_PREFIX "%04u", static_cast<unsigned>(index));
-    return id;
-}
-
-std::string moduleKeyName(std::size_t index) {
-    return instanceId(index).substr(sizeof QVSIM_DEVICE_PREFIX - 1);
-}
 
 std::string upperCase(std::string text) {
     for (char& c : text) {
@@ -83,86 +73,6 @@ tChassisDescription readChassis(const std::string& fileName) {
         throw tFailure{error};
     }
     return chassis;
-}
-
-std::wstring widened(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
-// Values go through the wide calls: texts are stored as UTF-16.
-void setValue(HKEY key, const char* name, DWORD type, const void* data, std::size_t size,
-              const std::string& where) {
-    LSTATUS result = RegSetValueExW(key, widened(name).c_str(), 0, type,
-                                    static_cast<const BYTE*>(data), static_cast<DWORD>(size));
-    if (result != ERROR_SUCCESS) {
-        failWith("cannot write " + where + "\\" + name, static_cast<DWORD>(result));
-    }
-}
-
-void setBinary(HKEY key, const char* name, const std::vector<std::uint8_t>& bytes,
-               const std::string& where) {
-    setValue(key, name, REG_BINARY, bytes.data(), bytes.size(), where);
-}
-
-void storeChassis(const tChassisDescription& chassis) {
-    for (std::size_t i = 0; i < chassis.modules.size(); ++i) {
-        const tModuleDescription& module = chassis.modules[i];
-        std::string path = std::string(kChassisKey) + "\\" + moduleKeyName(i);
-        tRegistryKey key;
-        LSTATUS result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                         nullptr, key.receive(), nullptr);
-        if (result != ERROR_SUCCESS) {
-            failWith("cannot create " + path, static_cast<DWORD>(result));
-        }
-        // A one-entry list of texts, and a text, each with its NUL units.
-        std::u16string hardwareIds(module.hardwareId.begin(), module.hardwareId.end());
-        std::vector<std::uint8_t> hardwareIdBytes =
-            nChassis::encodeText(hardwareIds + u'\0' + u'\0');
-        setValue(key.get(), "HardwareID", REG_MULTI_SZ, hardwareIdBytes.data(),
-                 hardwareIdBytes.size(), path);
-        std::vector<std::uint8_t> description = nChassis::encodeText(module.description + u'\0');
-        setValue(key.get(), "DeviceDesc", REG_SZ, description.data(), description.size(), path);
-        setBinary(key.get(), QVSIM_VALUE_IDENTITY,
-                  std::vector<std::uint8_t>(module.identity.begin(), module.identity.end()), path);
-        setBinary(key.get(), QVSIM_VALUE_MANUFACTURER, nChassis::encodeText(module.manufacturer),
-                  path);
-        setBinary(key.get(), QVSIM_VALUE_DEVICE, nChassis::encodeText(module.device), path);
-        setBinary(key.get(), QVSIM_VALUE_REQUESTS, nChassis::encodeAnswers(module.answers), path);
-    }
-}
-
-std::vector<std::uint8_t> readValue(HKEY key, const char* name, const std::string& where) {
-    std::wstring wideName = widened(name);
-    DWORD size = 0;
-    LSTATUS result = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, nullptr, &size);
-    std::vector<std::uint8_t> bytes(size);
-    if (result == ERROR_SUCCESS && size != 0) {
-        result = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, bytes.data(), &size);
-        bytes.resize(size);
-    }
-    if (result != ERROR_SUCCESS) {
-        failWith("cannot read " + where + "\\" + name, static_cast<DWORD>(result));
-    }
-    return bytes;
-}
-
-// The number of modules of the installed chassis.
-std::size_t installedModuleCount() {
-    tRegistryKey key;
-    LSTATUS result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kChassisKey, 0, KEY_READ, key.receive());
-    if (result == ERROR_FILE_NOT_FOUND) {
-        throw tFailure{"no chassis is installed (run: qvsim-setup install FILE)"};
-    }
-    if (result != ERROR_SUCCESS) {
-        failWith(std::string("cannot open ") + kChassisKey, static_cast<DWORD>(result));
-    }
-    DWORD count = 0;
-    result = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (result != ERROR_SUCCESS) {
-        failWith(std::string("cannot read ") + kChassisKey, static_cast<DWORD>(result));
-    }
-    return count;
 }
 
 // ---- devices ----

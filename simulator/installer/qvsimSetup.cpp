@@ -25,6 +25,7 @@
 
 #include <setupapi.h>
 
+#include "simulator/installer/driverService.h"
 #include "simulator/installer/moduleNames.h"
 #include "simulator/installer/registryValues.h"
 #include "simulator/installer/storedChassis.h"
@@ -44,10 +45,6 @@ const GUID kInterfaceClass = QVSIM_INTERFACE_CLASS_INIT;
 const GUID kSetupClass = {
     0x4d36e97d, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
-// Wine's service control that makes a loaded driver's service enumerate its
-// root devices again; SetupAPI sends the same when it removes a device.
-constexpr DWORD kReenumerateRootDevices = 128;
-constexpr DWORD kWaitMilliseconds = 20000;
 constexpr std::size_t kMaxDeviceIdLength = 200; // MAX_DEVICE_ID_LEN of the configuration manager
 
 std::string upperCase(std::string text) {
@@ -210,94 +207,6 @@ void waitForInterfaces(const std::vector<std::size_t>& indices, bool present) {
 
 // ---- the driver and its service ----
 
-std::wstring installedDriverPath() {
-    wchar_t directory[MAX_PATH];
-    UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        failWithLastError("cannot find the system directory");
-    }
-    return std::wstring(directory) + L"\\drivers\\" QVSIM_WIDE(QVSIM_DRIVER_FILE);
-}
-
-std::wstring driverNextToInstaller() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            failWithLastError("cannot find the installer's own path");
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(2 * path.size());
-    }
-    path.erase(path.find_last_of(L"\\/") + 1);
-    path += QVSIM_WIDE(QVSIM_DRIVER_FILE);
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        failWithLastError("the driver " +
-                          nChassis::toUtf8(std::u16string(path.begin(), path.end())) +
-                          " is missing");
-    }
-    return path;
-}
-
-SC_HANDLE openManager() {
-    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    if (manager == nullptr) {
-        failWithLastError("cannot open the service control manager");
-    }
-    return manager;
-}
-
-// The driver's service, or null when it is not installed.
-SC_HANDLE openDriverService(SC_HANDLE manager) {
-    SC_HANDLE service = OpenServiceA(manager, QVSIM_SERVICE_NAME, SERVICE_ALL_ACCESS);
-    if (service == nullptr && GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) {
-        failWithLastError("cannot open the service " QVSIM_SERVICE_NAME);
-    }
-    return service;
-}
-
-DWORD serviceState(SC_HANDLE service) {
-    SERVICE_STATUS status{};
-    if (!QueryServiceStatus(service, &status)) {
-        failWithLastError("cannot query the service " QVSIM_SERVICE_NAME);
-    }
-    return status.dwCurrentState;
-}
-
-// Unloads the driver, which it allows once its devices are gone.
-void stopDriver(SC_HANDLE service) {
-    if (serviceState(service) == SERVICE_STOPPED) {
-        return;
-    }
-    SERVICE_STATUS status{};
-    if (!ControlService(service, SERVICE_CONTROL_STOP, &status) &&
-        GetLastError() != ERROR_SERVICE_NOT_ACTIVE) {
-        failWithLastError("cannot stop the driver");
-    }
-    DWORD start = GetTickCount();
-    while (serviceState(service) != SERVICE_STOPPED) {
-        if (GetTickCount() - start > kWaitMilliseconds) {
-            throw tFailure{"the driver did not stop"};
-        }
-        Sleep(10);
-    }
-}
-
-// Loads the driver, or has the loaded one look for new devices.
-void startDriver(SC_HANDLE service) {
-    if (serviceState(service) == SERVICE_RUNNING) {
-        SERVICE_STATUS status{};
-        if (!ControlService(service, kReenumerateRootDevices, &status)) {
-            failWithLastError("cannot have the driver look for new devices");
-        }
-    } else if (!StartServiceA(service, 0, nullptr)) {
-        failWithLastError("cannot start the driver");
-    }
-}
-
 void deleteRegistryTree(const char* path) {
     LSTATUS result = RegDeleteTreeA(HKEY_LOCAL_MACHINE, path);
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
@@ -321,17 +230,6 @@ void removeChassis(bool keepService) {
         GetLastError() != ERROR_FILE_NOT_FOUND) {
         failWithLastError("cannot delete the installed driver");
     }
-}
-
-SC_HANDLE createDriverService(SC_HANDLE manager, const std::wstring& driverPath) {
-    SC_HANDLE service = CreateServiceW(
-        manager, QVSIM_WIDE(QVSIM_SERVICE_NAME), L"Simulated PXI Express modules",
-        SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-        driverPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (service == nullptr) {
-        failWithLastError("cannot create the service " QVSIM_SERVICE_NAME);
-    }
-    return service;
 }
 
 void installChassis(const tChassisDescription& chassis) {

@@ -14,34 +14,32 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
-#include <setupapi.h>
-
-#include "simulator/installer/driverService.h"
+#include "simulator/installer/chassisInstallation.h"
 #include "simulator/installer/moduleDevices.h"
 #include "simulator/installer/moduleNames.h"
-#include "simulator/installer/registryValues.h"
 #include "simulator/installer/storedChassis.h"
 #include "simulator/installer/tChassisDescription.h"
 #include "simulator/installer/tFailure.h"
 #include "simulator/installer/unicodeText.h"
-#include "simulator/installer/win32Handles.h"
 
 namespace {
 
 using nChassis::tChassisDescription;
 using nChassis::tModuleDescription;
-using namespace nSetup;
-
-// ---- the chassis description and its copy in the registry ----
+using nSetup::installChassis;
+using nSetup::installedModuleCount;
+using nSetup::instanceId;
+using nSetup::plugModule;
+using nSetup::removeChassis;
+using nSetup::tFailure;
+using nSetup::unplugModule;
 
 tChassisDescription readChassis(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
@@ -55,54 +53,6 @@ tChassisDescription readChassis(const std::string& fileName) {
         throw tFailure{error};
     }
     return chassis;
-}
-
-// ---- the driver and its service ----
-
-void deleteRegistryTree(const char* path) {
-    LSTATUS result = RegDeleteTreeA(HKEY_LOCAL_MACHINE, path);
-    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
-        failWith(std::string("cannot delete ") + path, static_cast<DWORD>(result));
-    }
-}
-
-// Everything an earlier install left: devices, the stored chassis, the driver.
-void removeChassis(bool keepService) {
-    removeAllModules();
-    tServiceHandle manager(openManager());
-    tServiceHandle service(openDriverService(manager.get()));
-    if (service.get() != nullptr) {
-        stopDriver(service.get());
-    }
-    deleteRegistryTree(kChassisKey);
-    if (service.get() != nullptr && !keepService && !DeleteService(service.get())) {
-        failWithLastError("cannot delete the service " QVSIM_SERVICE_NAME);
-    }
-    if (!keepService && !DeleteFileW(installedDriverPath().c_str()) &&
-        GetLastError() != ERROR_FILE_NOT_FOUND) {
-        failWithLastError("cannot delete the installed driver");
-    }
-}
-
-void installChassis(const tChassisDescription& chassis) {
-    std::wstring source = driverNextToInstaller();
-    removeChassis(true);
-    std::wstring target = installedDriverPath();
-    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) {
-        failWithLastError("cannot copy the driver into the system's drivers folder");
-    }
-    tServiceHandle manager(openManager());
-    SC_HANDLE existing = openDriverService(manager.get());
-    tServiceHandle service(existing != nullptr ? existing
-                                               : createDriverService(manager.get(), target));
-    storeChassis(chassis);
-    std::vector<std::size_t> indices;
-    for (std::size_t i = 0; i < chassis.modules.size(); ++i) {
-        createDevice(i);
-        indices.push_back(i);
-    }
-    startDriver(service.get());
-    waitForInterfaces(indices, true);
 }
 
 std::size_t moduleIndex(const char* text, std::size_t count) {

@@ -1,0 +1,193 @@
+#include "simulator/installer/moduleDevices.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <windows.h>
+
+#include <setupapi.h>
+
+#include "simulator/driver/qvsimParameters.h"
+#include "simulator/installer/driverService.h"
+#include "simulator/installer/moduleNames.h"
+#include "simulator/installer/registryValues.h"
+#include "simulator/installer/storedChassis.h"
+#include "simulator/installer/tFailure.h"
+#include "simulator/installer/win32Handles.h"
+
+namespace nSetup {
+namespace {
+
+const GUID kInterfaceClass = QVSIM_INTERFACE_CLASS_INIT;
+// The modules are filed under the setup class of system devices.
+const GUID kSetupClass = {
+    0x4d36e97d, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+
+constexpr std::size_t kMaxDeviceIdLength = 200; // MAX_DEVICE_ID_LEN of the configuration manager
+
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+bool isDevicePresent(std::size_t index) {
+    tDeviceSet set(SetupDiCreateDeviceInfoList(&kSetupClass, nullptr));
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    return SetupDiOpenDeviceInfoA(set.get(), instanceId(index).c_str(), nullptr, 0, &data) != 0;
+}
+
+// Removes the devices whose instance IDs pass the filter; with a running
+// driver, SetupAPI has it remove its device objects at once.
+template <typename tFilter>
+void removeDevices(tFilter filter) {
+    tDeviceSet set(SetupDiGetClassDevsA(nullptr, "ROOT", nullptr, DIGCF_ALLCLASSES));
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set.get(), i, &data); ++i) {
+        char id[kMaxDeviceIdLength];
+        if (!SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr) ||
+            !filter(upperCase(id))) {
+            continue;
+        }
+        if (!SetupDiRemoveDevice(set.get(), &data)) {
+            failWithLastError(std::string("cannot remove device ") + id);
+        }
+    }
+}
+
+// Instance IDs (upper case) of the devices with an active interface of the modules' class.
+std::set<std::string> devicesWithInterface() {
+    std::set<std::string> found;
+    tDeviceSet set(SetupDiGetClassDevsA(&kInterfaceClass, nullptr, nullptr,
+                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    SP_DEVICE_INTERFACE_DATA interfaceData{};
+    interfaceData.cbSize = sizeof interfaceData;
+    for (DWORD i = 0;
+         SetupDiEnumDeviceInterfaces(set.get(), nullptr, &kInterfaceClass, i, &interfaceData);
+         ++i) {
+        SP_DEVINFO_DATA data{};
+        data.cbSize = sizeof data;
+        char id[kMaxDeviceIdLength];
+        DWORD size = 0;
+        SetupDiGetDeviceInterfaceDetailA(set.get(), &interfaceData, nullptr, 0, &size, &data);
+        if ((interfaceData.Flags & SPINT_ACTIVE) != 0 &&
+            SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr)) {
+            found.insert(upperCase(id));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void createDevice(std::size_t index) {
+    std::string path = std::string(kChassisKey) + "\\" + moduleKeyName(index);
+    tRegistryKey stored;
+    LSTATUS result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, stored.receive());
+    if (result != ERROR_SUCCESS) {
+        failWith("cannot open " + path, static_cast<DWORD>(result));
+    }
+    std::string id = instanceId(index);
+    tDeviceSet set(SetupDiCreateDeviceInfoList(&kSetupClass, nullptr));
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    if (!SetupDiCreateDeviceInfoA(set.get(), id.c_str(), &kSetupClass, nullptr, nullptr, 0,
+                                  &data)) {
+        failWithLastError("cannot create device " + id);
+    }
+    for (auto property : {std::make_pair(DWORD{SPDRP_HARDWAREID}, "HardwareID"),
+                          std::make_pair(DWORD{SPDRP_DEVICEDESC}, "DeviceDesc")}) {
+        std::vector<std::uint8_t> value = readValue(stored.get(), property.second, path);
+        if (!SetupDiSetDeviceRegistryPropertyW(set.get(), &data, property.first, value.data(),
+                                               static_cast<DWORD>(value.size()))) {
+            failWithLastError(std::string("cannot set ") + property.second + " of " + id);
+        }
+    }
+    static const char service[] = QVSIM_SERVICE_NAME;
+    if (!SetupDiSetDeviceRegistryPropertyA(set.get(), &data, SPDRP_SERVICE,
+                                           reinterpret_cast<const BYTE*>(service),
+                                           sizeof service) ||
+        !SetupDiCallClassInstaller(DIF_REGISTERDEVICE, set.get(), &data)) {
+        failWithLastError("cannot register device " + id);
+    }
+    tRegistryKey parameters(SetupDiCreateDevRegKeyA(set.get(), &data, DICS_FLAG_GLOBAL, 0,
+                                                    DIREG_DEV, nullptr, nullptr));
+    if (parameters.get() == INVALID_HANDLE_VALUE) {
+        failWithLastError("cannot create the parameters of device " + id);
+    }
+    const std::string where = id + "\\Device Parameters";
+    std::vector<std::uint8_t> identity = readValue(stored.get(), QVSIM_VALUE_IDENTITY, path);
+    if (identity.size() != QVSIM_IDENTITY_SIZE) {
+        throw tFailure{path + ": the identity record is not " +
+                       std::to_string(QVSIM_IDENTITY_SIZE) + " bytes long"};
+    }
+    setBinary(parameters.get(), QVSIM_VALUE_IDENTITY, identity, where);
+    for (const char* name : {QVSIM_VALUE_MANUFACTURER, QVSIM_VALUE_DEVICE, QVSIM_VALUE_REQUESTS}) {
+        setBinary(parameters.get(), name, readValue(stored.get(), name, path), where);
+    }
+    const DWORD busNumber = identity[0];
+    const DWORD address = static_cast<DWORD>(identity[1]) << 16 | identity[2];
+    setValue(parameters.get(), QVSIM_VALUE_BUS_NUMBER, REG_DWORD, &busNumber, sizeof busNumber,
+             where);
+    setValue(parameters.get(), QVSIM_VALUE_ADDRESS, REG_DWORD, &address, sizeof address, where);
+}
+
+void removeAllModules() {
+    removeDevices([](const std::string& id) { return id.rfind(QVSIM_DEVICE_PREFIX, 0) == 0; });
+}
+
+void waitForInterfaces(const std::vector<std::size_t>& indices, bool present) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::set<std::string> found = devicesWithInterface();
+        std::size_t missing = indices.size();
+        for (std::size_t index : indices) {
+            if ((found.count(instanceId(index)) != 0) != present) {
+                missing = index;
+                break;
+            }
+        }
+        if (missing == indices.size()) {
+            return;
+        }
+        if (GetTickCount() - start > kWaitMilliseconds) {
+            throw tFailure{"module " + std::to_string(missing) + "'s interface " +
+                           (present ? "did not appear" : "did not go away") + " within " +
+                           std::to_string(kWaitMilliseconds / 1000) +
+                           " s (WINEDEBUG=+ntoskrnl,+plugplay shows why)"};
+        }
+        Sleep(10);
+    }
+}
+
+void unplugModule(std::size_t index) {
+    if (!isDevicePresent(index)) {
+        throw tFailure{"module " + std::to_string(index) + " is not plugged in"};
+    }
+    std::string id = instanceId(index);
+    removeDevices([&id](const std::string& candidate) { return candidate == id; });
+    waitForInterfaces({index}, false);
+}
+
+void plugModule(std::size_t index) {
+    if (isDevicePresent(index)) {
+        throw tFailure{"module " + std::to_string(index) + " is plugged in already"};
+    }
+    createDevice(index);
+    tServiceHandle manager(openManager());
+    tServiceHandle service(openDriverService(manager.get()));
+    if (service.get() == nullptr) {
+        throw tFailure{"the driver is not installed (run: qvsim-setup install FILE)"};
+    }
+    startDriver(service.get());
+    waitForInterfaces({index}, true);
+}
+
+} // namespace nSetup

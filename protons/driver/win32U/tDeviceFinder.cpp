@@ -39,25 +39,27 @@ public:
     tPropertyBuffer(const tPropertyBuffer&) = delete;
     tPropertyBuffer& operator=(const tPropertyBuffer&) = delete;
 
-    enum class tRead { done, outOfMemory, failed };
-
     // Reads a property: while the system finds the buffer too small, the
-    // buffer is replaced by one of the size it asks for.
-    tRead read(nPlatform::tDeviceSet set, const nPlatform::tDeviceRecord& device,
-               std::uint32_t property) noexcept {
+    // buffer is replaced by one of the size it asks for. A failed read sets
+    // kStatusSoftwareFault, a failed allocation kStatusMemoryFull; returns
+    // whether the property was read.
+    bool read(nPlatform::tDeviceSet set, const nPlatform::tDeviceRecord& device,
+              std::uint32_t property, tStatus& status) noexcept {
         std::uint32_t required = 0;
         while (!nPlatform::readDeviceProperty(set, device, property, block, size, &required)) {
             if (nPlatform::lastError() != kErrorInsufficientBuffer) {
-                return tRead::failed;
+                QV_SET_STATUS(status, kStatusSoftwareFault);
+                return false;
             }
             release();
             block = nPlatform::allocateLocal(static_cast<std::size_t>(required) + 1);
             if (block == nullptr) {
-                return tRead::outOfMemory;
+                QV_SET_STATUS(status, kStatusMemoryFull);
+                return false;
             }
             size = required;
         }
-        return tRead::done;
+        return true;
     }
 
     const char* text() const noexcept { return static_cast<const char*>(block); }
@@ -150,15 +152,8 @@ void fillFromRegistry(nQVBRIXS100_tDevice& record, nPlatform::tDeviceSet set,
         return;
     }
     tPropertyBuffer hardwareIds;
-    switch (hardwareIds.read(set, device, nPlatform::kPropertyHardwareId)) {
-    case tPropertyBuffer::tRead::outOfMemory:
-        QV_SET_STATUS(status, kStatusMemoryFull);
+    if (!hardwareIds.read(set, device, nPlatform::kPropertyHardwareId, status)) {
         return;
-    case tPropertyBuffer::tRead::failed:
-        QV_SET_STATUS(status, kStatusSoftwareFault);
-        return;
-    case tPropertyBuffer::tRead::done:
-        break;
     }
     // Only the first text of the list counts.
     parseHardwareId(hardwareIds.text() != nullptr ? hardwareIds.text() : "", record);
@@ -211,16 +206,7 @@ void tDeviceFinder::findDevices(const char* descriptionFilter,
         for (std::uint32_t index = 0;
              status.isNotFatal() && nPlatform::enumerateDevice(holder.set, index, &device);
              ++index) {
-            switch (description.read(holder.set, device, nPlatform::kPropertyDeviceDescription)) {
-            case tPropertyBuffer::tRead::outOfMemory:
-                QV_SET_STATUS(status, kStatusMemoryFull);
-                break;
-            case tPropertyBuffer::tRead::failed:
-                QV_SET_STATUS(status, kStatusSoftwareFault);
-                break;
-            case tPropertyBuffer::tRead::done:
-                break;
-            }
+            description.read(holder.set, device, nPlatform::kPropertyDeviceDescription, status);
             // A failed read does not end this pass; its error ends the loop
             // before the next device, and the list is emptied below.
             if (!matchesFilter(descriptionFilter, description)) {
@@ -297,21 +283,11 @@ void tDeviceFinder::findInAllClasses(const char* descriptionFilter, std::list<tD
         for (std::uint32_t index = 0;
              status.isNotFatal() && nPlatform::enumerateDevice(holder.set, index, &device);
              ++index) {
-            if (descriptionFilter != nullptr) {
-                switch (
-                    description.read(holder.set, device, nPlatform::kPropertyDeviceDescription)) {
-                case tPropertyBuffer::tRead::outOfMemory:
-                    QV_SET_STATUS(status, kStatusMemoryFull);
-                    continue;
-                case tPropertyBuffer::tRead::failed:
-                    QV_SET_STATUS(status, kStatusSoftwareFault);
-                    continue;
-                case tPropertyBuffer::tRead::done:
-                    break;
-                }
-                if (!matchesFilter(descriptionFilter, description)) {
-                    continue;
-                }
+            if (descriptionFilter != nullptr &&
+                (!description.read(holder.set, device, nPlatform::kPropertyDeviceDescription,
+                                   status) ||
+                 !matchesFilter(descriptionFilter, description))) {
+                continue;
             }
             bool known = false;
             for (const nQVBRIXS100_tGUID& setupClass : searched) {

@@ -73,6 +73,15 @@ std::uint32_t boundedLength(const char* text, std::uint32_t room) noexcept {
     return end != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(end) - text) : room;
 }
 
+// What an append may still take: the limit less the counter, or the whole
+// limit without a counter.
+std::uint32_t roomLeft(std::uint32_t limit, const std::uint32_t* counter) noexcept {
+    if (counter == nullptr) {
+        return limit;
+    }
+    return *counter < limit ? limit - *counter : 0;
+}
+
 char* writeHexDigits(char* at, std::uint64_t value, std::uint64_t width) noexcept {
     return formatUnsignedFixedWidth(at, value, width, 16);
 }
@@ -146,29 +155,18 @@ void tTrace::copyIn(const char* source, std::uint32_t length) noexcept {
 }
 
 void tTrace::appendText(const char* text, std::uint32_t limit, std::uint32_t* counter) noexcept {
-    if (!enabled) {
-        return;
-    }
-    if (counter != nullptr && *counter >= limit) {
-        return;
-    }
-    const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
-    const std::uint32_t length = boundedLength(text, room);
-    copyIn(text, length);
-    if (counter != nullptr) {
-        *counter += length;
+    const std::uint32_t room = roomLeft(limit, counter);
+    if (enabled && room > 0) {
+        appendBytes(text, boundedLength(text, room), limit, counter);
     }
 }
 
 void tTrace::appendBytes(const void* bytes, std::uint32_t length, std::uint32_t limit,
                          std::uint32_t* counter) noexcept {
-    if (!enabled) {
+    const std::uint32_t room = roomLeft(limit, counter);
+    if (!enabled || room == 0) {
         return;
     }
-    if (counter != nullptr && *counter >= limit) {
-        return;
-    }
-    const std::uint32_t room = counter != nullptr ? limit - *counter : limit;
     const std::uint32_t taken = length < room ? length : room;
     copyIn(static_cast<const char*>(bytes), taken);
     if (counter != nullptr) {

@@ -15,20 +15,15 @@ const tDeviceInfo kEmptyDeviceInfo;
 namespace nQVBRIX000 {
 namespace {
 
-tConsoleTraceDestination& consoleDestination() noexcept;
-
 // Lines of different threads must not mix: the lock is ready before the
-// first line.
+// first line. The destination is made after the trace; only its address is
+// taken here.
 struct tProcessTrace : tTrace {
-    tProcessTrace() noexcept : tTrace(&consoleDestination()) { enableLocking(); }
+    tProcessTrace() noexcept : tTrace(&getConsoleTraceDestination()) { enableLocking(); }
 };
 
 tProcessTrace processTrace;
 tConsoleTraceDestination processConsoleDestination;
-
-tConsoleTraceDestination& consoleDestination() noexcept {
-    return processConsoleDestination;
-}
 
 } // namespace
 

@@ -5,7 +5,6 @@
 // target of 1 ms for the 99th percentile.
 #include "qvdorvaxu.h"
 #include "source/libraryLifetime.h"
-#include "source/peripheralModuleClass.h"
 #include "tests/benchmarks/benchmarkModules.h"
 #include "tests/benchmarks/discardDestination.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
@@ -45,13 +44,7 @@ std::string identity(int n) {
 void buildChassis() {
     nSimulation::reset();
     for (int i = 0; i <= kAnsweringModules; ++i) {
-        nSimulation::tSimulatedDevice device;
-        device.setupClass = {0x1111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
-        device.description = nSimulation::text("Simulated module");
-        device.hardwareIds = nSimulation::textList({"QVSIM\\MODULE", "QVSIM\\ANY"});
-        device.interfaces.push_back(
-            {nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, modulePath(i)});
-        nSimulation::addDevice(device);
+        addModule(i);
         nSimulation::setAnswer(modulePath(i), 0x226000, nSimulation::answerAtOnce(identity(i + 1)));
         nSimulation::setAnswer(modulePath(i), 0x226004,
                                i == kAnsweringModules ? nSimulation::answerLaterAfter(

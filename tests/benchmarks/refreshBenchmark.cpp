@@ -22,13 +22,7 @@ namespace {
 void buildChassis(int modules) {
     nSimulation::reset();
     for (int i = 0; i < modules; ++i) {
-        nSimulation::tSimulatedDevice device;
-        device.setupClass = {0x1111, 0x2222, 0x3333, {4, 4, 5, 5, 6, 6, 7, 7}};
-        device.description = nSimulation::text("Simulated module");
-        device.hardwareIds = nSimulation::textList({"QVSIM\\MODULE", "QVSIM\\ANY"});
-        device.interfaces.push_back(
-            {nQVDORVAX_1_3::kPeripheralModuleInterfaceClass, modulePath(i)});
-        nSimulation::addDevice(device);
+        addModule(i);
         std::string identity(24, '\0');
         identity[0] = static_cast<char>(i % 256);
         identity[8] = static_cast<char>(i % 256);

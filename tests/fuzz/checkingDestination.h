@@ -24,8 +24,6 @@ public:
         // Reads no further than one byte past the longest piece.
         const std::size_t length = strnlen(text, kLongestPiece + 1);
         QV_FUZZ_CHECK(length <= kLongestPiece);
-        ++pieces;
-        characters += length;
         keep(text, length);
         return *this;
     }
@@ -37,9 +35,6 @@ public:
 
     // The last characters written, for the report of a fatal stop.
     const char* recentText() const noexcept { return recent; }
-
-    std::size_t pieces = 0;
-    std::size_t characters = 0;
 
 private:
     void keep(const char* text, std::size_t length) noexcept {

@@ -9,11 +9,10 @@
 // device text (510), then one byte of switches and one of allocations to
 // spare before failing.
 #include "source/tDeviceInfo.h"
+#include "tests/fuzz/expectedNames.h"
 #include "tests/fuzz/fuzzInput.h"
 #include "tests/unit/allocationFailure.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -139,12 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tStatus resourceStatus = status;
     build([&] { record.buildResourceName(resourceStatus); }, failNames, spared);
 
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%x %x %x %x #%" PRIx64,
-                  static_cast<unsigned>(record.identity.idWords[0]),
-                  static_cast<unsigned>(record.identity.idWords[1]),
-                  static_cast<unsigned>(record.identity.idWords[2]),
-                  static_cast<unsigned>(record.identity.idWords[3]), record.identity.idNumber);
     if (status.isFatal()) {
         QV_FUZZ_CHECK(descriptiveStatus.getCode() == kStatusHardwareFault);
         QV_FUZZ_CHECK(record.descriptiveName == kOldDescriptiveName);
@@ -153,15 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QV_FUZZ_CHECK(record.descriptiveName == kOldDescriptiveName);
     } else {
         QV_FUZZ_CHECK(descriptiveStatus.isSuccess());
-        QV_FUZZ_CHECK(record.descriptiveName == expected);
+        QV_FUZZ_CHECK(record.descriptiveName == nFuzz::expectedDescriptiveName(record.identity));
         QV_FUZZ_CHECK(record.descriptiveName.size() <= kMaxDescriptiveNameLength);
     }
     QV_FUZZ_CHECK(terminated(record.descriptiveName));
 
-    std::snprintf(expected, sizeof expected, "PXI0::%u-%u.%u::INSTR",
-                  static_cast<unsigned>(record.identity.bus),
-                  static_cast<unsigned>(record.identity.device),
-                  static_cast<unsigned>(record.identity.function));
     if (status.isFatal()) {
         QV_FUZZ_CHECK(resourceStatus.getCode() == kStatusHardwareFault);
         QV_FUZZ_CHECK(record.resourceName == kOldResourceName);
@@ -170,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QV_FUZZ_CHECK(record.resourceName == kOldResourceName);
     } else {
         QV_FUZZ_CHECK(resourceStatus.isSuccess());
-        QV_FUZZ_CHECK(record.resourceName == expected);
+        QV_FUZZ_CHECK(record.resourceName == nFuzz::expectedResourceName(record.identity));
         QV_FUZZ_CHECK(record.resourceName.size() <= kMaxResourceNameLength);
     }
     QV_FUZZ_CHECK(terminated(record.resourceName));

@@ -4,11 +4,10 @@
 #include "tests/fuzz/refreshChassis.h"
 
 #include "source/peripheralModuleClass.h"
+#include "tests/fuzz/expectedNames.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/simulatedPlatform/simulatedNarrowText.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 using nQVDORVAX_1_3::kNameTextUnits;
@@ -190,18 +189,8 @@ tPossibleRecord possibleRecord(const std::string& identityBytes, const std::stri
     std::memcpy(&record.identity, identityBytes.data(), sizeof record.identity);
     record.mfgName = narrowed(mfgBytes);
     record.deviceName = narrowed(deviceBytes);
-    char text[64];
-    std::snprintf(text, sizeof text, "%x %x %x %x #%" PRIx64,
-                  static_cast<unsigned>(record.identity.idWords[0]),
-                  static_cast<unsigned>(record.identity.idWords[1]),
-                  static_cast<unsigned>(record.identity.idWords[2]),
-                  static_cast<unsigned>(record.identity.idWords[3]), record.identity.idNumber);
-    record.descriptiveName = text;
-    std::snprintf(text, sizeof text, "PXI0::%u-%u.%u::INSTR",
-                  static_cast<unsigned>(record.identity.bus),
-                  static_cast<unsigned>(record.identity.device),
-                  static_cast<unsigned>(record.identity.function));
-    record.resourceName = text;
+    record.descriptiveName = expectedDescriptiveName(record.identity);
+    record.resourceName = expectedResourceName(record.identity);
     return record;
 }
 

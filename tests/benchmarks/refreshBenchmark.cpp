@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,7 +58,12 @@ void floorLoop(benchmark::State& state) {
     const int modules = static_cast<int>(state.range(0));
     buildChassis(modules);
     const auto& guid = nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
+    // The detail records stay until their paths are opened, as the
+    // library keeps the paths it found.
+    std::vector<void*> details;
+    details.reserve(static_cast<std::size_t>(modules));
     for (auto _ : state) {
+        details.clear();
         nPlatform::tDeviceSet set = nPlatform::openInterfaceDeviceSet(guid);
         nPlatform::tDeviceRecord device{};
         std::uint32_t required = 0;
@@ -84,11 +90,12 @@ void floorLoop(benchmark::State& state) {
             nPlatform::readDeviceProperty(set, device, nPlatform::kPropertyHardwareId, hardwareIds,
                                           required, &required);
             nPlatform::freeLocal(hardwareIds);
-            nPlatform::freeHeap(detail);
+            details.push_back(detail);
         }
         nPlatform::freeLocal(description);
-        for (int i = 0; i < modules; ++i) {
-            nPlatform::tHandle file = nPlatform::openDeviceFile(modulePath(i).c_str());
+        for (void* detail : details) {
+            nPlatform::tHandle file =
+                nPlatform::openDeviceFile(nPlatform::interfaceDetailPath(detail));
             unsigned char identity[24];
             char16_t names[2][255];
             std::uint32_t bytes = 0;
@@ -102,6 +109,7 @@ void floorLoop(benchmark::State& state) {
             nPlatform::closeHandle(file);
             benchmark::DoNotOptimize(identity);
             benchmark::DoNotOptimize(names);
+            nPlatform::freeHeap(detail);
         }
         nPlatform::destroyDeviceSet(set);
     }

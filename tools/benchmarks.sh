@@ -5,8 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target qvtracebenchmark qvrefreshbenchmark qvlatencybenchmark >/dev/null
+tools/build-preset.sh linux qvtracebenchmark qvrefreshbenchmark qvlatencybenchmark
 for benchmark in trace refresh latency; do
     "build/linux/bin/qv${benchmark}benchmark" --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true --benchmark_color=false
@@ -15,8 +14,7 @@ done
 # GetCount over 18 simulated modules under Wine, x64 and x86 hosts, against
 # a program that makes the same Win32 calls with no library logic.
 for preset in win64 win32; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --target qvchassisbenchmark qvlatencyhost qvsimulator >/dev/null
+    tools/build-preset.sh "$preset" qvchassisbenchmark qvlatencyhost qvsimulator
     prefix=build/$preset/wineprefix-chassis
     setup=build/$preset/bin/qvsim-setup.exe
     [ "$preset" = win64 ] || setup=build/$preset/simulator64/bin/qvsim-setup.exe

@@ -7,8 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target qvdorvaxu qvpxie qvsimulator >/dev/null
+tools/build-preset.sh win64 qvdorvaxu qvpxie qvsimulator
 
 prefix=build/win64/wineprefix-demo
 chassis=simulator/chassis/default.json

@@ -14,7 +14,7 @@
 # Replay one input: build/linux-fuzz/bin/qv<target>fuzz FILE (target in
 # lower case).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 targets=(hardwareId moduleRecord statusRecord trace refresh)
 seconds=20
@@ -40,12 +40,10 @@ declare -A dictionary=([hardwareId]=tests/fuzz/hardwareId.dict [refresh]=tests/f
 
 tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 build=build/linux-fuzz
-if ! { cmake --preset linux-fuzz && cmake --build --preset linux-fuzz; } >"$build.log" 2>&1; then
-    tail -n 40 "$build.log"
+if ! tools/build-preset.sh linux-fuzz; then
     echo "FAILED: building the fuzz targets"
     exit 1
 fi
-rm -f "$build.log"
 
 symbolizer=$(command -v llvm-symbolizer || true)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0${symbolizer:+:external_symbolizer_path=$symbolizer}"

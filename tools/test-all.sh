@@ -4,7 +4,7 @@
 # Wine), then runs the static analysis, the fuzz targets briefly and the unit
 # tests under Valgrind. Exits non-zero if anything fails.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 
@@ -12,12 +12,9 @@ presets=(linux linux-asan linux-tsan win64 win32)
 failed=()
 for preset in "${presets[@]}"; do
     echo "=== $preset"
-    if cmake --preset "$preset" >"build-$preset.log" 2>&1 &&
-        cmake --build --preset "$preset" >>"build-$preset.log" 2>&1; then
-        rm -f "build-$preset.log"
+    if tools/build-preset.sh "$preset"; then
         ctest --preset "$preset" || failed+=("$preset")
     else
-        tail -n 40 "build-$preset.log"
         failed+=("$preset (build)")
     fi
 done

@@ -10,7 +10,7 @@
 #   tools/valgrind.sh ... -- ARGS     arguments for the test program, such as
 #                                     --gtest_filter=...
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 children=false
 arguments=()
@@ -24,13 +24,10 @@ while [ $# -gt 0 ]; do
 done
 
 tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
-if ! { cmake --preset linux && cmake --build --preset linux --target qvunittests; } \
-    >build-valgrind.log 2>&1; then
-    tail -n 40 build-valgrind.log
+if ! tools/build-preset.sh linux qvunittests; then
     echo "FAILED: building the unit tests"
     exit 1
 fi
-rm -f build-valgrind.log
 
 options=(--tool=memcheck --error-exitcode=99 --track-origins=yes --num-callers=30
     --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect

@@ -44,9 +44,13 @@ bool parseDigits(const std::string& digits, unsigned base, std::uint64_t maximum
     return true;
 }
 
+bool hasHexPrefix(const std::string& text) {
+    return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
 // "0x" and hexadecimal digits, or decimal digits.
 bool parseNumberText(const std::string& text, std::uint64_t maximum, std::uint64_t& value) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if (hasHexPrefix(text)) {
         return parseDigits(text.substr(2), 16, maximum, value);
     }
     return parseDigits(text, 10, maximum, value);
@@ -185,9 +189,8 @@ private:
         if (value.kind == tJsonValue::tKind::number) {
             read = parseDigits(value.text, 10, maximum, number);
         } else if (value.kind == tJsonValue::tKind::string) {
-            read = value.text.size() > 2 && value.text[0] == '0' &&
-                   (value.text[1] == 'x' || value.text[1] == 'X') &&
-                   parseNumberText(value.text, maximum, number);
+            read =
+                hasHexPrefix(value.text) && parseDigits(value.text.substr(2), 16, maximum, number);
         }
         if (!read) {
             return fail("identity",

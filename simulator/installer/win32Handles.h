@@ -12,54 +12,38 @@
 
 namespace nSetup {
 
-class tDeviceSet {
+// Owns one handle and closes it with close, unless it is null or
+// INVALID_HANDLE_VALUE (what the opening call returned on failure).
+template <typename tHandle, auto close>
+class tOwnedHandle {
 public:
-    explicit tDeviceSet(HDEVINFO set) : set_(set) {
-        if (set_ == INVALID_HANDLE_VALUE) {
+    tOwnedHandle() = default;
+    explicit tOwnedHandle(tHandle handle) : handle_(handle) {}
+    ~tOwnedHandle() {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
+            close(handle_);
+        }
+    }
+    tOwnedHandle(const tOwnedHandle&) = delete;
+    tOwnedHandle& operator=(const tOwnedHandle&) = delete;
+    tHandle get() const { return handle_; }
+    tHandle* receive() { return &handle_; }
+
+private:
+    tHandle handle_ = nullptr;
+};
+
+using tServiceHandle = tOwnedHandle<SC_HANDLE, CloseServiceHandle>;
+using tRegistryKey = tOwnedHandle<HKEY, RegCloseKey>;
+
+// A device information set; failing to open one is thrown.
+class tDeviceSet : public tOwnedHandle<HDEVINFO, SetupDiDestroyDeviceInfoList> {
+public:
+    explicit tDeviceSet(HDEVINFO set) : tOwnedHandle(set) {
+        if (set == INVALID_HANDLE_VALUE) {
             failWithLastError("cannot open a device information set");
         }
     }
-    ~tDeviceSet() { SetupDiDestroyDeviceInfoList(set_); }
-    tDeviceSet(const tDeviceSet&) = delete;
-    tDeviceSet& operator=(const tDeviceSet&) = delete;
-    HDEVINFO get() const { return set_; }
-
-private:
-    HDEVINFO set_;
-};
-
-class tServiceHandle {
-public:
-    explicit tServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-    ~tServiceHandle() {
-        if (handle_ != nullptr) {
-            CloseServiceHandle(handle_);
-        }
-    }
-    tServiceHandle(const tServiceHandle&) = delete;
-    tServiceHandle& operator=(const tServiceHandle&) = delete;
-    SC_HANDLE get() const { return handle_; }
-
-private:
-    SC_HANDLE handle_;
-};
-
-class tRegistryKey {
-public:
-    tRegistryKey() = default;
-    explicit tRegistryKey(HKEY key) : key_(key) {}
-    ~tRegistryKey() {
-        if (key_ != nullptr && key_ != INVALID_HANDLE_VALUE) {
-            RegCloseKey(key_);
-        }
-    }
-    tRegistryKey(const tRegistryKey&) = delete;
-    tRegistryKey& operator=(const tRegistryKey&) = delete;
-    HKEY get() const { return key_; }
-    HKEY* receive() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
 };
 
 } // namespace nSetup

@@ -79,29 +79,26 @@ namespace nPlatform {
 bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32_t property,
                         void* buffer, std::uint32_t bufferSize,
                         std::uint32_t* requiredSize) noexcept {
-    std::uint32_t error = 0;
-    if (nSimulation::nMachine::takeInjection(tOperation::readDeviceProperty, error)) {
-        return failWith(error, false);
-    }
-    {
-        tDevices& d = devices();
-        std::lock_guard<std::mutex> hold(d.lock);
-        const nSimulation::tSet* found = nSimulation::findSet(d, set);
-        const nSimulation::tProperty* value = nullptr;
-        if (found == nullptr) {
-            error = nSimulation::kErrorInvalidHandle;
-        } else if (device.reserved == 0 || device.reserved > found->devices.size()) {
-            error = nSimulation::kErrorInvalidParameter;
-        } else if (buffer == nullptr && bufferSize != 0) {
-            error = nSimulation::kErrorInvalidData;
-        } else if ((value = nSimulation::propertyOf(d.tree[found->devices[device.reserved - 1]],
-                                                    property)) == nullptr) {
-            error = nSimulation::kErrorInvalidData;
-        } else if (value->kind == nSimulation::tProperty::tKind::unsupported) {
-            return false;
-        } else if (value->kind == nSimulation::tProperty::tKind::failing) {
-            error = value->error;
-        } else {
+    return serveOnSet(
+        tOperation::readDeviceProperty, set, [&](tDevices& d, const nSimulation::tSet& found) {
+            if (device.reserved == 0 || device.reserved > found.devices.size()) {
+                return failWith(nSimulation::kErrorInvalidParameter, false);
+            }
+            if (buffer == nullptr && bufferSize != 0) {
+                return failWith(nSimulation::kErrorInvalidData, false);
+            }
+            const nSimulation::tProperty* value =
+                nSimulation::propertyOf(d.tree[found.devices[device.reserved - 1]], property);
+            if (value == nullptr) {
+                return failWith(nSimulation::kErrorInvalidData, false);
+            }
+            if (value->kind == nSimulation::tProperty::tKind::unsupported) {
+                // Fails without leaving an error number of its own.
+                return false;
+            }
+            if (value->kind == nSimulation::tProperty::tKind::failing) {
+                return failWith(value->error, false);
+            }
             const auto needed = static_cast<std::uint32_t>(value->bytes.size());
             if (requiredSize != nullptr) {
                 *requiredSize = needed;
@@ -109,14 +106,11 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
             // Without a buffer it is the size query; a buffer of the size
             // needed takes the value, a value of no bytes included.
             if (buffer == nullptr || bufferSize < needed) {
-                error = nSimulation::kErrorInsufficientBuffer;
-            } else {
-                std::memcpy(buffer, value->bytes.data(), needed);
-                return true;
+                return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
-        }
-    }
-    return failWith(error, false);
+            std::memcpy(buffer, value->bytes.data(), needed);
+            return true;
+        });
 }
 
 } // namespace nPlatform

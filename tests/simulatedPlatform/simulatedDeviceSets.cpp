@@ -90,49 +90,32 @@ tDeviceSet openAllClassesDeviceSet() noexcept {
 }
 
 bool enumerateDevice(tDeviceSet set, std::uint32_t index, tDeviceRecord* device) noexcept {
-    std::uint32_t error = 0;
-    if (nSimulation::nMachine::takeInjection(tOperation::enumerateDevice, error)) {
-        return failWith(error, false);
-    }
-    {
-        tDevices& d = devices();
-        std::lock_guard<std::mutex> hold(d.lock);
-        const nSimulation::tSet* found = nSimulation::findSet(d, set);
-        if (found == nullptr) {
-            error = nSimulation::kErrorInvalidHandle;
-        } else if (device == nullptr) {
-            error = nSimulation::kErrorInvalidParameter;
-        } else if (index >= found->devices.size()) {
-            error = nSimulation::kErrorNoMoreItems;
-        } else {
-            const unsigned treeIndex = found->devices[index];
-            device->setupClass = d.tree[treeIndex].setupClass;
-            device->deviceInstance = treeIndex;
-            device->reserved = index + 1u;
-            return true;
-        }
-    }
-    return failWith(error, false);
+    return serveOnSet(tOperation::enumerateDevice, set,
+                      [&](tDevices& d, const nSimulation::tSet& found) {
+                          if (device == nullptr) {
+                              return failWith(nSimulation::kErrorInvalidParameter, false);
+                          }
+                          if (index >= found.devices.size()) {
+                              return failWith(nSimulation::kErrorNoMoreItems, false);
+                          }
+                          const unsigned treeIndex = found.devices[index];
+                          device->setupClass = d.tree[treeIndex].setupClass;
+                          device->deviceInstance = treeIndex;
+                          device->reserved = index + 1u;
+                          return true;
+                      });
 }
 
 bool enumerateInterface(tDeviceSet set, const tGuid& interfaceClass, std::uint32_t index,
                         tInterfaceRecord* interfaceRecord) noexcept {
-    std::uint32_t error = 0;
-    if (nSimulation::nMachine::takeInjection(tOperation::enumerateInterface, error)) {
-        return failWith(error, false);
-    }
-    {
-        tDevices& d = devices();
-        std::lock_guard<std::mutex> hold(d.lock);
-        const nSimulation::tSet* found = nSimulation::findSet(d, set);
-        if (found == nullptr) {
-            error = nSimulation::kErrorInvalidHandle;
-        } else if (interfaceRecord == nullptr) {
-            error = nSimulation::kErrorInvalidParameter;
-        } else {
+    return serveOnSet(
+        tOperation::enumerateInterface, set, [&](tDevices& d, const nSimulation::tSet& found) {
+            if (interfaceRecord == nullptr) {
+                return failWith(nSimulation::kErrorInvalidParameter, false);
+            }
             std::uint32_t counted = 0;
-            for (std::size_t position = 0; position < found->interfaces.size(); ++position) {
-                const nSimulation::tInterfaceEntry& entry = found->interfaces[position];
+            for (std::size_t position = 0; position < found.interfaces.size(); ++position) {
+                const nSimulation::tInterfaceEntry& entry = found.interfaces[position];
                 const nSimulation::tSimulatedInterface& offered =
                     d.tree[entry.device].interfaces[entry.offer];
                 if (!nSimulation::sameGuid(offered.interfaceClass, interfaceClass)) {
@@ -145,32 +128,23 @@ bool enumerateInterface(tDeviceSet set, const tGuid& interfaceClass, std::uint32
                     return true;
                 }
             }
-            error = nSimulation::kErrorNoMoreItems;
-        }
-    }
-    return failWith(error, false);
+            return failWith(nSimulation::kErrorNoMoreItems, false);
+        });
 }
 
 bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord, void* detail,
                          std::uint32_t detailSize, std::uint32_t* requiredSize) noexcept {
-    std::uint32_t error = 0;
-    if (nSimulation::nMachine::takeInjection(tOperation::readInterfaceDetail, error)) {
-        return failWith(error, false);
-    }
-    {
-        tDevices& d = devices();
-        std::lock_guard<std::mutex> hold(d.lock);
-        const nSimulation::tSet* found = nSimulation::findSet(d, set);
-        if (found == nullptr) {
-            error = nSimulation::kErrorInvalidHandle;
-        } else if (interfaceRecord.reserved == 0 ||
-                   interfaceRecord.reserved > found->interfaces.size()) {
-            error = nSimulation::kErrorInvalidParameter;
-        } else if (detail == nullptr && detailSize != 0) {
-            error = nSimulation::kErrorInvalidUserBuffer;
-        } else {
+    return serveOnSet(
+        tOperation::readInterfaceDetail, set, [&](tDevices& d, const nSimulation::tSet& found) {
+            if (interfaceRecord.reserved == 0 ||
+                interfaceRecord.reserved > found.interfaces.size()) {
+                return failWith(nSimulation::kErrorInvalidParameter, false);
+            }
+            if (detail == nullptr && detailSize != 0) {
+                return failWith(nSimulation::kErrorInvalidUserBuffer, false);
+            }
             const nSimulation::tInterfaceEntry& entry =
-                found->interfaces[interfaceRecord.reserved - 1];
+                found.interfaces[interfaceRecord.reserved - 1];
             const std::string& path = d.tree[entry.device].interfaces[entry.offer].path;
             const auto needed =
                 static_cast<std::uint32_t>(nSimulation::kDetailPathOffset + path.size() + 1);
@@ -178,16 +152,13 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
                 *requiredSize = needed;
             }
             if (detailSize < needed) {
-                error = nSimulation::kErrorInsufficientBuffer;
-            } else {
-                auto* bytes = static_cast<unsigned char*>(detail);
-                std::memcpy(bytes, &nSimulation::kDetailSizeField, sizeof(std::uint32_t));
-                std::memcpy(bytes + nSimulation::kDetailPathOffset, path.c_str(), path.size() + 1);
-                return true;
+                return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
-        }
-    }
-    return failWith(error, false);
+            auto* bytes = static_cast<unsigned char*>(detail);
+            std::memcpy(bytes, &nSimulation::kDetailSizeField, sizeof(std::uint32_t));
+            std::memcpy(bytes + nSimulation::kDetailPathOffset, path.c_str(), path.size() + 1);
+            return true;
+        });
 }
 
 const char* interfaceDetailPath(const void* detail) noexcept {

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "tests/simulatedPlatform/rawAllocator.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
+#include "tests/simulatedPlatform/simulatedMachine.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 
 #include <cstdint>
@@ -118,6 +119,25 @@ T failWith(std::uint32_t error, T result) {
     return result;
 }
 
+// Serves a call on a device set: counts it and fails it when a failure is
+// injected, fails it with an invalid handle when the set is not open, and
+// otherwise returns serve(d, set) with the lock held. serve leaves the error
+// number itself when it fails.
+template <class tServe>
+bool serveOnSet(tOperation operation, nPlatform::tDeviceSet handle, tServe serve) {
+    std::uint32_t injectedError = 0;
+    if (nMachine::takeInjection(operation, injectedError)) {
+        return failWith(injectedError, false);
+    }
+    tDevices& d = devices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    const tSet* set = findSet(d, handle);
+    if (set == nullptr) {
+        return failWith(kErrorInvalidHandle, false);
+    }
+    return serve(d, *set);
+}
+
 } // namespace nSimulation
 
 // The device sources implement the platform's operations with these.
@@ -125,6 +145,7 @@ namespace nPlatform {
 
 using nSimulation::devices;
 using nSimulation::failWith;
+using nSimulation::serveOnSet;
 using nSimulation::tDevices;
 using nSimulation::tOperation;
 

@@ -26,6 +26,14 @@ const tFile* findFile(tDevices& d, nPlatform::tHandle handle, unsigned& id) {
     return found == d.files.end() ? nullptr : &found->second;
 }
 
+// The file's pending request on the record, or the end. Call with the lock held.
+tRawVector<tPending>::iterator findPending(tDevices& d, unsigned file,
+                                           const nPlatform::tOverlapped* overlapped) {
+    return std::find_if(d.pending.begin(), d.pending.end(), [&](const tPending& pending) {
+        return pending.file == file && pending.overlapped == overlapped;
+    });
+}
+
 // How long the driver takes to complete the pending request, or 0.
 std::uint32_t completionDelay(nPlatform::tHandle device, const nPlatform::tOverlapped* overlapped) {
     tDevices& d = devices();
@@ -34,12 +42,8 @@ std::uint32_t completionDelay(nPlatform::tHandle device, const nPlatform::tOverl
     if (findFile(d, device, id) == nullptr) {
         return 0;
     }
-    for (const tPending& pending : d.pending) {
-        if (pending.file == id && pending.overlapped == overlapped) {
-            return pending.answer->delayMilliseconds;
-        }
-    }
-    return 0;
+    const auto request = findPending(d, id, overlapped);
+    return request == d.pending.end() ? 0 : request->answer->delayMilliseconds;
 }
 
 bool isZeroFilled(const nPlatform::tOverlapped& overlapped) {
@@ -214,10 +218,7 @@ bool waitForRequest(tHandle device, tOverlapped* overlapped,
         std::lock_guard<std::mutex> hold(d.lock);
         unsigned id = 0;
         const bool fileOpen = nSimulation::findFile(d, device, id) != nullptr;
-        const auto request = std::find_if(
-            d.pending.begin(), d.pending.end(), [&](const nSimulation::tPending& pending) {
-                return pending.file == id && pending.overlapped == overlapped;
-            });
+        const auto request = nSimulation::findPending(d, id, overlapped);
         if (!fileOpen) {
             error = injected ? error : nSimulation::kErrorInvalidHandle;
         } else if (request == d.pending.end()) {

@@ -18,12 +18,13 @@ using nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
 
 namespace {
 
-constexpr std::uint32_t kFileNotFound = 2;
-constexpr std::uint32_t kInvalidHandle = 6;
-constexpr std::uint32_t kNotEnoughMemory = 8;
-constexpr std::uint32_t kInsufficientBuffer = 122;
-constexpr std::uint32_t kNoMoreItems = 259;
-constexpr std::uint32_t kIoPending = 997;
+// The system's error numbers, as the platform boundary hands them on.
+constexpr std::uint32_t kFileNotFound = ERROR_FILE_NOT_FOUND;
+constexpr std::uint32_t kInvalidHandle = ERROR_INVALID_HANDLE;
+constexpr std::uint32_t kNotEnoughMemory = ERROR_NOT_ENOUGH_MEMORY;
+constexpr std::uint32_t kInsufficientBuffer = ERROR_INSUFFICIENT_BUFFER;
+constexpr std::uint32_t kNoMoreItems = ERROR_NO_MORE_ITEMS;
+constexpr std::uint32_t kIoPending = ERROR_IO_PENDING;
 
 // GUID_DEVINTERFACE_HID: Wine's virtual keyboard and mouse offer it.
 constexpr nPlatform::tGuid kHidInterfaceClass = {

@@ -25,6 +25,9 @@ inline tHandle invalidHandle() noexcept {
 
 // The error number of the last call of this thread that failed.
 std::uint32_t lastError() noexcept;
+// Sets this thread's error number, as SetLastError does: a caller clears it
+// before a call whose failure may leave none of its own.
+void setLastError(std::uint32_t error) noexcept;
 
 // ---- Debugger output and the fatal stop
 
@@ -70,6 +73,17 @@ std::uint32_t clockIntervalHundredNs() noexcept;
 // The calling thread's identifier, and the handle that stands for it.
 std::uint32_t currentThreadId() noexcept;
 tHandle currentThreadPseudoHandle() noexcept;
+
+// ---- Thread-local storage slots (TlsAlloc)
+
+// A slot holds one pointer per thread, null until the thread sets it.
+using tThreadSlot = std::uint32_t;
+constexpr tThreadSlot kNoThreadSlot = 0xFFFFFFFFu; // TLS_OUT_OF_INDEXES
+// kNoThreadSlot when the process has no slot left.
+tThreadSlot allocateThreadSlot() noexcept;
+void* threadSlotValue(tThreadSlot slot) noexcept;
+void setThreadSlotValue(tThreadSlot slot, void* value) noexcept;
+void freeThreadSlot(tThreadSlot slot) noexcept;
 
 // ---- Text
 
@@ -147,8 +161,10 @@ bool enumerateInterface(tDeviceSet set, const tGuid& interfaceClass, std::uint32
 // size it fills the record, its size field set for the caller.
 bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord, void* detail,
                          std::uint32_t detailSize, std::uint32_t* requiredSize) noexcept;
-// The NUL-terminated device path inside a filled detail record.
-const char* interfaceDetailPath(const void* detail) noexcept;
+// The device path inside a filled detail record of detailSize bytes; null
+// when the record is too short to hold one. The caller keeps a zero byte
+// after the record, so the path always ends.
+const char* interfaceDetailPath(const void* detail, std::uint32_t detailSize) noexcept;
 void destroyDeviceSet(tDeviceSet set) noexcept;
 
 // ---- Device files

@@ -80,6 +80,11 @@ void nQVBRIXS100_clearStatus(nQVBRIXS100_tStatus* statusPtr) noexcept {
     }
 }
 
+bool nQVBRIXS100_holdsCode(const nQVBRIXS100_tStatus* statusPtr) noexcept {
+    nQVBRIXS100_assert(statusPtr != 0);
+    return statusPtr->structSize >= static_cast<unsigned>(nQVBRIXS100_tStatus_kReleaseSize1);
+}
+
 bool nQVBRIXS100_isFatalStatus(const nQVBRIXS100_tStatus* statusPtr) noexcept {
     nQVBRIXS100_assert(statusPtr != 0);
     return statusPtr->code < 0;

@@ -10,6 +10,9 @@
 
 void nQVBRIXS100_initializeStatus(nQVBRIXS100_tStatus* statusPtr) noexcept;
 void nQVBRIXS100_clearStatus(nQVBRIXS100_tStatus* statusPtr) noexcept;
+// True when the record's structSize leaves room for its code (8 or more): a
+// host's record that declares less is not a record to read or write.
+bool nQVBRIXS100_holdsCode(const nQVBRIXS100_tStatus* statusPtr) noexcept;
 bool nQVBRIXS100_isFatalStatus(const nQVBRIXS100_tStatus* statusPtr) noexcept;
 bool nQVBRIXS100_isNotFatalStatus(const nQVBRIXS100_tStatus* statusPtr) noexcept;
 bool nQVBRIXS100_isSuccessStatus(const nQVBRIXS100_tStatus* statusPtr) noexcept;
@@ -41,7 +44,8 @@ constexpr const char* kComponentName = "qvdorvaxu";
 // The record itself: same layout, no virtual operations, no other base.
 class tStatus : public nQVBRIXS100_tStatus {
 public:
-    tStatus() noexcept { nQVBRIXS100_initializeStatus(this); }
+    // Zero-filled first, so that no byte of the record is left undefined.
+    tStatus() noexcept : nQVBRIXS100_tStatus{} { nQVBRIXS100_initializeStatus(this); }
 
     operator nQVBRIXS100_tStatus*() noexcept { return this; }
     operator const nQVBRIXS100_tStatus*() const noexcept { return this; }

@@ -1,5 +1,7 @@
 #include "source/libraryLifetime.h"
 
+#include "quarks/exceptionGlobals.h"
+
 #include <new>
 
 namespace nQVDORVAX_1_3 {
@@ -27,6 +29,7 @@ void detachProcess() noexcept {
     processRefreshMutex = nullptr;
     delete processDeviceList;
     processDeviceList = nullptr;
+    nQVBRIX000::releaseAllExceptionGlobals();
 }
 
 } // namespace
@@ -37,6 +40,10 @@ bool handleLoaderCall(std::uint32_t reason) noexcept {
         return attachProcess();
     case kProcessDetach:
         detachProcess();
+        return true;
+    case kThreadDetach:
+        // The ending thread's exception record goes back for reuse.
+        nQVBRIX000::releaseThreadExceptionGlobals();
         return true;
     default:
         return true;

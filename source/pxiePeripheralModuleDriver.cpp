@@ -37,7 +37,9 @@ void runGuarded(tStatus& status, tBody&& body) noexcept {
 // A host's record may be short or of a layout newer than ours, so the work is
 // done on a full record of our own that starts with the host's code; the
 // outcome goes back through the precedence rule, which writes nothing past
-// the size the host declared.
+// the size the host declared. Only what setting a code writes reaches the
+// host: the code, the two names, the line and the end of the (empty) stack
+// trace; the host's other bytes stay as they were.
 class tHostStatus {
 public:
     explicit tHostStatus(nQVBRIXS100_tStatus* hostRecord) noexcept
@@ -46,7 +48,8 @@ public:
     }
     ~tHostStatus() {
         if (local.getCode() != codeOnEntry) {
-            nQVBRIXS100_assignStatus(host, local);
+            nQVBRIXS100_setStatus(host, local.getCode(), local.getComponentName(),
+                                  local.getFileName(), local.getLineNumber());
         }
     }
     tHostStatus(const tHostStatus&) = delete;
@@ -59,6 +62,13 @@ private:
     std::int32_t codeOnEntry;
     tStatus local;
 };
+
+// A host record the library may work on: one that declares room for at
+// least its code and holds no error. A record declaring less than that is
+// invalid input: nothing is done and nothing written into it.
+bool isUsableHostRecord(const nQVBRIXS100_tStatus* status) noexcept {
+    return nQVBRIXS100_holdsCode(status) && nQVBRIXS100_isNotFatalStatus(status);
+}
 
 void copyText(char* target, const std::string& text) noexcept {
     std::memcpy(target, text.c_str(), text.size() + 1);
@@ -141,7 +151,7 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const
 }
 
 void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status) {
-    if (nQVBRIXS100_isFatalStatus(status)) {
+    if (!isUsableHostRecord(status)) {
         return;
     }
     tHostStatus hostStatus(status);
@@ -155,7 +165,7 @@ void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status) 
 void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,
                                                         unsigned int* count,
                                                         nQVBRIXS100_tStatus* status) {
-    if (nQVBRIXS100_isFatalStatus(status)) {
+    if (!isUsableHostRecord(status)) {
         return;
     }
     tHostStatus hostStatus(status);

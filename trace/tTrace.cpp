@@ -17,39 +17,6 @@ namespace {
 constexpr const char* kVersionString = "v1.0";
 constexpr std::size_t kDumpLineSize = 94;
 
-// Lines this thread began while the lock could not be taken, per trace, so
-// that their endLine releases nothing the thread does not hold. Lines nest
-// in last-in first-out order on one thread, so a count per trace suffices.
-struct tUnlockedLines {
-    static constexpr int kTraces = 4;
-    const tTrace* trace[kTraces];
-    std::uint32_t count[kTraces];
-
-    std::uint32_t* find(const tTrace* owner) noexcept {
-        for (int i = 0; i < kTraces; ++i) {
-            if (trace[i] == owner && count[i] > 0) {
-                return &count[i];
-            }
-        }
-        return nullptr;
-    }
-    void add(const tTrace* owner) noexcept {
-        if (std::uint32_t* existing = find(owner)) {
-            ++*existing;
-            return;
-        }
-        for (int i = 0; i < kTraces; ++i) {
-            if (count[i] == 0) {
-                trace[i] = owner;
-                count[i] = 1;
-                return;
-            }
-        }
-    }
-};
-
-thread_local tUnlockedLines unlockedLines{};
-
 // What follows the last slash or backslash, searched from the last
 // character down to the second; the whole path when there is none.
 const char* lastPathElement(const char* path) noexcept {
@@ -95,25 +62,34 @@ tTrace::~tTrace() {
     disableLocking();
 }
 
+// The lock is recursive, and the thread that holds it is noted in the trace,
+// so that a line's end releases only what its beginning took: a line begun
+// while the lock could not be taken goes on unlocked and releases nothing.
+// Only the holder writes lockDepth; the owner is read by every thread.
 void tTrace::lockLine() noexcept {
     if (!lockReady) {
         return;
     }
+    const std::uint32_t self = nPlatform::currentThreadId();
+    if (lockOwner.load(std::memory_order_relaxed) == self) {
+        ++lockDepth; // a line within a line of this thread
+        return;
+    }
     tStatus mutexStatus;
-    if (!nQVBRIXS100_acquireCriticalSection(&lock, mutexStatus)) {
-        unlockedLines.add(this);
+    if (nQVBRIXS100_acquireCriticalSection(&lock, mutexStatus)) {
+        lockOwner.store(self, std::memory_order_relaxed);
+        lockDepth = 1;
     }
 }
 
 void tTrace::unlockLine() noexcept {
-    if (!lockReady) {
+    if (!lockReady || lockOwner.load(std::memory_order_relaxed) != nPlatform::currentThreadId()) {
         return;
     }
-    if (std::uint32_t* unlocked = unlockedLines.find(this)) {
-        --*unlocked;
-        return;
+    if (--lockDepth == 0) {
+        lockOwner.store(kNoOwner, std::memory_order_relaxed);
+        nQVBRIXS100_releaseCriticalSection(&lock);
     }
-    nQVBRIXS100_releaseCriticalSection(&lock);
 }
 
 void tTrace::flush() noexcept {

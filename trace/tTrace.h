@@ -8,6 +8,7 @@
 #include "quarks/tStatus.h"
 #include "trace/iTraceDestination.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -174,6 +175,11 @@ private:
     std::uint32_t prefixWidth = 50;
     std::int32_t indentLevel = 0;
     nQVBRIXS100_tCriticalSection lock{};
+    // The thread that holds the lock (no thread has the identifier 0), and
+    // how many of its lines are open.
+    static constexpr std::uint32_t kNoOwner = 0;
+    std::atomic<std::uint32_t> lockOwner{kNoOwner};
+    std::uint32_t lockDepth = 0;
     char lineBuffer[kBufferedCharacters + 1] = {};
     std::uint32_t writePosition = 0;
 };

@@ -9,6 +9,10 @@ std::uint32_t lastError() noexcept {
     return GetLastError();
 }
 
+void setLastError(std::uint32_t error) noexcept {
+    SetLastError(error);
+}
+
 void outputDebugString(const char* text) noexcept {
     OutputDebugStringA(text);
 }

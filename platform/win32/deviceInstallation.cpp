@@ -143,7 +143,10 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
     return done != FALSE;
 }
 
-const char* interfaceDetailPath(const void* detail) noexcept {
+const char* interfaceDetailPath(const void* detail, std::uint32_t detailSize) noexcept {
+    if (detailSize < offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + 1) {
+        return nullptr;
+    }
     return static_cast<const SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(detail)->DevicePath;
 }
 

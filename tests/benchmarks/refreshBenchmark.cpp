@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,7 +61,7 @@ void floorLoop(benchmark::State& state) {
     const auto& guid = nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
     // The detail records stay until their paths are opened, as the
     // library keeps the paths it found.
-    std::vector<void*> details;
+    std::vector<std::pair<void*, std::uint32_t>> details;
     details.reserve(static_cast<std::size_t>(modules));
     for (auto _ : state) {
         details.clear();
@@ -90,12 +91,12 @@ void floorLoop(benchmark::State& state) {
             nPlatform::readDeviceProperty(set, device, nPlatform::kPropertyHardwareId, hardwareIds,
                                           required, &required);
             nPlatform::freeLocal(hardwareIds);
-            details.push_back(detail);
+            details.emplace_back(detail, detailSize);
         }
         nPlatform::freeLocal(description);
-        for (void* detail : details) {
+        for (const auto& [detail, detailSize] : details) {
             nPlatform::tHandle file =
-                nPlatform::openDeviceFile(nPlatform::interfaceDetailPath(detail));
+                nPlatform::openDeviceFile(nPlatform::interfaceDetailPath(detail, detailSize));
             unsigned char identity[24];
             char16_t names[2][255];
             std::uint32_t bytes = 0;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the DLL's export table (names and ordinals) and import table (only
-# system DLLs) from its headers.
+# system DLLs) from its headers, and that its symbol table holds nothing of
+# emulated thread-local storage (MinGW's thread_local, which calls malloc and
+# abort on a thread's first use).
 # usage: checkDllTables.sh OBJDUMP DLL
 set -euo pipefail
 objdump=$1
@@ -39,6 +41,17 @@ for name in $imports; do
     esac
 done
 [ -n "$imports" ] || { echo "no import table found"; status=1; }
+
+symbols=$("$objdump" -t "$dll")
+emutls=$(grep '__emutls' <<<"$symbols" || true)
+if ! grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
+    echo "no symbol table: emulated thread-local storage cannot be looked for"
+    status=1
+elif [ -n "$emutls" ]; then
+    echo "emulated thread-local storage in the DLL:"
+    head -5 <<<"$emutls"
+    status=1
+fi
 
 [ $status -eq 0 ] && echo "exports and imports as expected:" && printf '%s\n' "$exports" "imports: $imports"
 exit $status

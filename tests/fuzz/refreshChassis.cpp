@@ -49,19 +49,23 @@ std::uint32_t errorNumber(tFuzzInput& input) {
     return input.number<std::uint32_t>();
 }
 
-// A property read fails with this number. ERROR_INSUFFICIENT_BUFFER always
-// comes with the size needed, which a scripted failure does not give: a
-// system that kept answering it would be asked again for ever.
-std::uint32_t propertyError(tFuzzInput& input) {
-    const std::uint32_t error = errorNumber(input);
-    return error == 122 ? 13 : error;
+// A property that cannot be read: it fails with any number, "too small"
+// without giving a larger size included; leaves the number of an earlier
+// call; or answers "too small" with a size of 0 whatever the buffer, as a
+// device removed since its enumeration does under Wine.
+tProperty failingProperty(tFuzzInput& input) {
+    switch (input.below(4)) {
+    case 0:
+        return nSimulation::unsupported();
+    case 1:
+        return nSimulation::vanished();
+    default:
+        return nSimulation::failing(errorNumber(input));
+    }
 }
 
 // A text property: mostly a text or a list, sometimes any bytes or a
-// failing read. Never one that fails without an error number of its own
-// (as Wine's SetupAPI does only for the bus number and the address): the
-// two-call read would take a stale ERROR_INSUFFICIENT_BUFFER for a request
-// to ask again, for ever.
+// failing read.
 tProperty textProperty(tFuzzInput& input) {
     switch (input.below(7)) {
     case 0:
@@ -76,7 +80,7 @@ tProperty textProperty(tFuzzInput& input) {
     case 5:
         return nSimulation::rawBytes(input.sized(100));
     default:
-        return nSimulation::failing(propertyError(input));
+        return failingProperty(input);
     }
 }
 
@@ -88,10 +92,8 @@ tProperty numberProperty(tFuzzInput& input) {
         return nSimulation::number(input.number<std::uint32_t>());
     case 3:
         return nSimulation::rawBytes(input.sized(8));
-    case 4:
-        return nSimulation::failing(propertyError(input));
     default:
-        return nSimulation::unsupported();
+        return failingProperty(input);
     }
 }
 
@@ -152,15 +154,9 @@ tRequestOutcome scriptAnswer(tFuzzInput& input, const std::string& path, unsigne
         }
         break;
     }
-    case 4: {
-        // Error 0 translates to success, with nothing written.
-        const std::uint32_t error = errorNumber(input);
-        answer = nSimulation::answerFailing(error);
-        if (error == 0) {
-            outcome.outputs.push_back(std::string(size, '\0'));
-        }
+    case 4: // a failure, whatever number it leaves: no record
+        answer = nSimulation::answerFailing(errorNumber(input));
         break;
-    }
     default: {
         const std::string bytes = output();
         answer = nSimulation::answerAtOnce(bytes);
@@ -306,7 +302,7 @@ void scriptDevices(tFuzzInput& input, tChassis& chassis) {
     }
 }
 
-void scriptModules(tFuzzInput& input, tChassis& chassis, bool zeroOutputPossible) {
+void scriptModules(tFuzzInput& input, tChassis& chassis) {
     for (unsigned path = 0; path < kPaths; ++path) {
         if (!input.flag()) {
             continue; // no driver: opening the path fails with ERROR_FILE_NOT_FOUND
@@ -315,10 +311,6 @@ void scriptModules(tFuzzInput& input, tChassis& chassis, bool zeroOutputPossible
         tRequestOutcome outcomes[3];
         for (unsigned request = 0; request < 3; ++request) {
             outcomes[request] = scriptAnswer(input, pathOf(path), request);
-            // A request failing with error 0 completes with nothing written.
-            if (zeroOutputPossible) {
-                outcomes[request].outputs.push_back(std::string(kOutputSizes[request], '\0'));
-            }
         }
         std::vector<tPossibleRecord>& records = chassis.modules[path];
         for (const std::string& identity : outcomes[0].outputs) {
@@ -332,9 +324,8 @@ void scriptModules(tFuzzInput& input, tChassis& chassis, bool zeroOutputPossible
 }
 
 // Values outside the platform's contract are left out: a wait without time
-// limit never times out (that is a fatal check), an "acquired" result is no
-// failure, and a device file never fails to open with ERROR_SUCCESS or
-// ERROR_IO_PENDING.
+// limit never times out (that is a fatal check), and an "acquired" result is
+// no failure. Every other operation fails with any error number.
 std::vector<tInjection> readInjections(tFuzzInput& input) {
     static const tOperation kOperations[] = {
         tOperation::openInterfaceDeviceSet, tOperation::enumerateDevice,
@@ -354,12 +345,6 @@ std::vector<tInjection> readInjections(tFuzzInput& input) {
         case tOperation::waitForMutex:
             injection.value = static_cast<std::uint32_t>(
                 input.flag() ? nPlatform::tWaitResult::abandoned : nPlatform::tWaitResult::failed);
-            break;
-        case tOperation::openDeviceFile:
-            injection.value = errorNumber(input);
-            if (injection.value == 0 || injection.value == 997) {
-                injection.value = 2;
-            }
             break;
         default:
             injection.value = errorNumber(input);

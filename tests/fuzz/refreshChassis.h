@@ -57,9 +57,7 @@ struct tChassis {
 
 void scriptDevices(tFuzzInput& input, tChassis& chassis);
 
-// zeroOutputPossible: an injected request failure with error 0 may leave any
-// request of any module with nothing written.
-void scriptModules(tFuzzInput& input, tChassis& chassis, bool zeroOutputPossible);
+void scriptModules(tFuzzInput& input, tChassis& chassis);
 
 struct tInjection {
     nSimulation::tOperation operation;

@@ -70,7 +70,9 @@ public:
     explicit tHostRecord(tFuzzInput& input) {
         static const std::uint32_t kSizes[] = {8, 164, 200, 12};
         const unsigned choice = input.below(5);
-        declared = choice < 4 ? kSizes[choice] : input.number<std::uint32_t>();
+        declared = choice < 4     ? kSizes[choice]
+                   : input.flag() ? input.below(8) // too small to hold a code
+                                  : input.number<std::uint32_t>();
         static const std::int32_t kCodes[] = {0, 0, kStatusIOPending, kStatusAlreadyExists};
         const unsigned codeChoice = input.below(5);
         codeOnEntry = codeChoice < 4 ? kCodes[codeChoice]
@@ -83,17 +85,19 @@ public:
         std::memcpy(before, block.get(), size);
     }
     nQVBRIXS100_tStatus* record() { return reinterpret_cast<nQVBRIXS100_tStatus*>(block.get()); }
-    std::int32_t initialCode() const { return codeOnEntry; }
     std::int32_t code() const {
         std::int32_t value = 0;
         std::memcpy(&value, block.get() + 4, 4);
         return value;
     }
 
+    // A record that holds an error, or declares no room for its code, is
+    // refused: nothing is done.
+    bool refused() const { return codeOnEntry < 0 || declared < 8; }
+
     void check() const {
         const std::int32_t finalCode = code();
-        if (codeOnEntry < 0) {
-            // A record holding an error is left exactly as it was.
+        if (refused()) {
             QV_FUZZ_CHECK(std::memcmp(block.get(), before, size) == 0);
             return;
         }
@@ -110,6 +114,8 @@ public:
             QV_FUZZ_CHECK(std::memchr(status->fileName, '\0', sizeof status->fileName) != nullptr);
             QV_FUZZ_CHECK(status->stackTrace[0] == 0);
             QV_FUZZ_CHECK(block[119] == kMarker); // the padding byte is never written
+            // Of the stack trace only the first entry is set.
+            QV_FUZZ_CHECK(std::memcmp(block.get() + 128, before + 128, 36) == 0);
         }
     }
 
@@ -270,13 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tChassis chassis;
     scriptDevices(input, chassis);
     const std::vector<tInjection> injections = readInjections(input);
-    const bool zeroOutput = std::any_of(injections.begin(), injections.end(), [](const auto& i) {
-        return i.operation == tOperation::deviceIoControl && i.value == 0;
-    });
     chassis.mutexMayFail = std::any_of(injections.begin(), injections.end(), [](const auto& i) {
         return i.operation == tOperation::waitForMutex;
     });
-    scriptModules(input, chassis, zeroOutput);
+    scriptModules(input, chassis);
 
     // Loading fails when a mutex of the directory cannot be made; the
     // loader then detaches the library at once.
@@ -301,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned setsBefore = nSimulation::callCount(tOperation::openInterfaceDeviceSet);
         withAllocations(spared, [&] { qvPeripheralModule_UpdateCache(host.record()); });
         host.check();
-        if (host.initialCode() < 0) {
+        if (host.refused()) {
             QV_FUZZ_CHECK(nSimulation::callCount(tOperation::openInterfaceDeviceSet) == setsBefore);
         }
     } else {

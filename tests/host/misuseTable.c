@@ -235,7 +235,10 @@ typedef struct tLayout {
     int zeroed; /* a full record set up as a host does: zeroed, then filled in */
 } tLayout;
 
+/* Below 8 bytes a record cannot even hold its code: such a record is refused
+ * untouched, and the call does nothing. */
 static const tLayout kLayouts[] = {
+    {"structSize 0", 0, 0},     {"structSize 4", 4, 0},     {"structSize 7", 7, 0},
     {"structSize 8", 8, 0},     {"structSize 9", 9, 0},     {"structSize 163", 163, 0},
     {"structSize 164", 164, 0}, {"structSize 200", 200, 0}, {"a full record", 164, 1},
 };
@@ -268,7 +271,9 @@ static void runStatusCase(tRun* run, int call, const tLayout* layout, int codeOn
     unsigned int count = kMarkWord;
     /* The short layout is 8 bytes; a record of 164 or more is a full one. */
     const size_t writable = layout->declared >= 164 ? 164 : 8;
-    const int failing = call == kUpdateCacheFailing || call == kNoCacheWithoutMfgName;
+    const int refused = layout->declared < 8;
+    const int failing = !refused && (call == kUpdateCacheFailing || call == kNoCacheWithoutMfgName);
+    const int works = !refused && codeOnEntry >= 0;
     int expected = codeOnEntry;
     char what[160];
 
@@ -280,8 +285,9 @@ static void runStatusCase(tRun* run, int call, const tLayout* layout, int codeOn
     ++run->result.cases;
     prepareBlock(&block, layout, codeOnEntry);
     before = block;
-    /* A record holding an error stops the call before any refresh. */
-    if (call == kUpdateCacheFailing && codeOnEntry >= 0) {
+    /* A record holding an error, or refused, stops the call before any
+     * refresh. */
+    if (call == kUpdateCacheFailing && works) {
         setting->failNextRefresh(setting->context);
     }
     if (call == kUpdateCache || call == kUpdateCacheFailing) {
@@ -290,14 +296,15 @@ static void runStatusCase(tRun* run, int call, const tLayout* layout, int codeOn
         run->exports->getCountNoCache(call == kNoCache ? mfgNameOf(setting) : NULL,
                                       deviceNameOf(setting), &count, &block.record);
     }
-    if (codeOnEntry >= 0 && failing) {
+    if (works && failing) {
         expected = call == kUpdateCacheFailing ? setting->refreshFailure : kStatusInvalidParameter;
     }
     checkCode(run, block.record.code, expected, what);
 
-    if (codeOnEntry < 0 || !failing) {
-        /* An error on entry stops the call; success keeps the host's own
-         * code, warning and all: nothing at all is written. */
+    if (!works || !failing) {
+        /* An error on entry or a refused record stops the call; success
+         * keeps the host's own code, warning and all: nothing at all is
+         * written. */
         check(run, memcmp(block.bytes, before.bytes, sizeof block.bytes) == 0, what,
               "the record was written");
     } else {
@@ -313,14 +320,20 @@ static void runStatusCase(tRun* run, int call, const tLayout* layout, int codeOn
                       block.record.stackTrace[0] == 0,
                   what, "the full record does not name component, file and line");
             check(run, block.bytes[119] == before.bytes[119], what, "the padding was written");
+            /* The library sets only the first stack trace entry (an empty
+             * list): the host's other nine stay as the host left them. */
+            check(run,
+                  memcmp(block.record.stackTrace + 1, before.record.stackTrace + 1,
+                         sizeof block.record.stackTrace - sizeof block.record.stackTrace[0]) == 0,
+                  what, "stack trace entries after the first were written");
         }
     }
-    if (call == kNoCache && codeOnEntry >= 0) {
+    if (call == kNoCache && works) {
         check(run, count == setting->pairCount, what, "wrong count");
     } else {
         check(run, count == kMarkWord, what, "the count was written");
     }
-    if (call == kUpdateCacheFailing && codeOnEntry >= 0) {
+    if (call == kUpdateCacheFailing && works) {
         /* The failed refresh emptied the directory: fill it again. */
         nQVBRIXS100_tStatus again;
         memset(&again, 0, sizeof again);

@@ -72,6 +72,12 @@ tProperty unsupported() {
     return property;
 }
 
+tProperty vanished() {
+    tProperty property;
+    property.kind = tProperty::tKind::vanished;
+    return property;
+}
+
 } // namespace nSimulation
 
 namespace nPlatform {
@@ -98,6 +104,12 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
             }
             if (value->kind == nSimulation::tProperty::tKind::failing) {
                 return failWith(value->error, false);
+            }
+            if (value->kind == nSimulation::tProperty::tKind::vanished) {
+                if (requiredSize != nullptr) {
+                    *requiredSize = 0;
+                }
+                return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
             const auto needed = static_cast<std::uint32_t>(value->bytes.size());
             if (requiredSize != nullptr) {

@@ -161,7 +161,10 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
         });
 }
 
-const char* interfaceDetailPath(const void* detail) noexcept {
+const char* interfaceDetailPath(const void* detail, std::uint32_t detailSize) noexcept {
+    if (detailSize < nSimulation::kDetailPathOffset + 1) {
+        return nullptr;
+    }
     return static_cast<const char*>(detail) + nSimulation::kDetailPathOffset;
 }
 

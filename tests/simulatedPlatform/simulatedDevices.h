@@ -34,7 +34,7 @@ namespace nSimulation {
 // One registry property of a device: the bytes a read gives, or how the read
 // fails. A property left unset fails with ERROR_INVALID_DATA (13).
 struct tProperty {
-    enum class tKind { value, failing, unsupported };
+    enum class tKind { value, failing, unsupported, vanished };
     tKind kind = tKind::failing;
     std::string bytes;        // kind value
     std::uint32_t error = 13; // kind failing
@@ -53,6 +53,10 @@ tProperty failing(std::uint32_t error);
 // The read fails and leaves lastError() as it was, as Wine's SetupAPI does
 // for the bus number and the address.
 tProperty unsupported();
+// Every read fails with ERROR_INSUFFICIENT_BUFFER and a required size of 0,
+// whatever the buffer, as Wine answers for a device removed since it was
+// enumerated.
+tProperty vanished();
 
 struct tSimulatedInterface {
     nPlatform::tGuid interfaceClass{};

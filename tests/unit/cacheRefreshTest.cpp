@@ -191,19 +191,42 @@ TEST_F(CacheRefresh, aWarningInTheHostsStatusStaysAndTheRefreshRuns) {
 }
 
 // Every platform operation of a refresh over three modules fails in turn,
-// at every occurrence: the status is what that failure gives, the directory
-// holds what was filed before it, and nothing stays open or allocated.
+// at every occurrence, leaving each of several error numbers: its own, none
+// (0), "pending" (997), "buffer too small" (122) and one the table does not
+// hold. The status is what that failure gives, never success for a step that
+// failed, the directory holds what was filed before it, and nothing stays
+// open or allocated.
 TEST_F(CacheRefresh, failureSweep) {
     struct tExpected {
         std::int32_t code;
         std::vector<std::string> names;
     };
-    // What failing the n-th call (from 1) of an operation gives.
-    const auto expected = [](tOperation operation, unsigned n) -> tExpected {
+    constexpr std::uint32_t kOwnError = 0xFFFFFFFFu; // the operation's usual number
+    constexpr std::uint32_t kUnknownError = 54;      // ERROR_NETWORK_BUSY, not in the table
+    // What failing the n-th call (from 1) of an operation with an error gives.
+    const auto expected = [](tOperation operation, unsigned n, std::uint32_t error) -> tExpected {
+        const auto translated = [error](std::int32_t own) -> std::int32_t {
+            switch (error) {
+            case 122:
+                return kStatusBufferTooSmall;
+            case kOwnError:
+                return own;
+            default: // 0, 997 and unknown numbers: the table's default error
+                return kStatusHardwareFault;
+            }
+        };
         switch (operation) {
         case tOperation::openInterfaceDeviceSet:
-        case tOperation::readDeviceProperty:
         case tOperation::readInterfaceDetail:
+            return {kStatusSoftwareFault, {}};
+        case tOperation::readDeviceProperty:
+            // Reads 1, 3, 6 and 9 are the first of their buffer (the first
+            // module's description, each hardware identifier): "too small"
+            // there gets a buffer and the read succeeds. Anywhere else a
+            // "too small" that asks for no more room is a failed read.
+            if (error == 122 && (n == 1 || n == 3 || n == 6 || n == 9)) {
+                return {kStatusSuccess, firstModules(3)};
+            }
             return {kStatusSoftwareFault, {}};
         case tOperation::allocateLocal:
         case tOperation::allocateHeap:
@@ -215,10 +238,17 @@ TEST_F(CacheRefresh, failureSweep) {
             names.erase(names.begin() + static_cast<std::ptrdiff_t>(n - 1));
             return {kStatusSuccess, names};
         }
-        case tOperation::openDeviceFile: // 1117 translates to a hardware fault
-            return {kStatusHardwareFault, firstModules(static_cast<int>(n) - 1)};
-        case tOperation::deviceIoControl:
-            return {kStatusHardwareFault, firstModules(static_cast<int>((n - 1) / 3))};
+        case tOperation::openDeviceFile:
+            return {translated(kStatusHardwareFault), firstModules(static_cast<int>(n) - 1)};
+        case tOperation::deviceIoControl: {
+            const std::vector<std::string> before = firstModules(static_cast<int>((n - 1) / 3));
+            // "Pending" is waited for; no request is outstanding, so the
+            // wait fails.
+            if (error == 997) {
+                return {kStatusSoftwareFault, before};
+            }
+            return {translated(kStatusHardwareFault), before};
+        }
         case tOperation::waitForRequest: // only the second module pends
             return {kStatusSoftwareFault, firstModules(1)};
         case tOperation::waitForMutex: // the refresh mutex, clear, then the adds
@@ -238,6 +268,19 @@ TEST_F(CacheRefresh, failureSweep) {
         tOperation::allocateHeap,           tOperation::openDeviceFile,
         tOperation::deviceIoControl,        tOperation::waitForRequest,
         tOperation::waitForMutex,           tOperation::enterCriticalSection,
+    };
+    // The numbers left with each failure; the locks take a wait result.
+    const auto errorsOf = [](tOperation operation) -> std::vector<std::uint32_t> {
+        if (operation == tOperation::waitForMutex) {
+            return {static_cast<std::uint32_t>(nPlatform::tWaitResult::failed)};
+        }
+        if (operation == tOperation::enterCriticalSection) {
+            return {0};
+        }
+        return {kOwnError, 0, 997, 122, kUnknownError};
+    };
+    const auto ownError = [](tOperation operation) -> std::uint32_t {
+        return operation == tOperation::readDeviceProperty ? 13u : 1117u;
     };
     const auto prepare = [this] {
         EXPECT_TRUE(handleLoaderCall(kProcessDetach));
@@ -262,29 +305,27 @@ TEST_F(CacheRefresh, failureSweep) {
     }
     unsigned failurePoints = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        for (unsigned n = 1; n <= calls[i]; ++n) {
-            prepare();
-            ++failurePoints;
-            nSimulation::injectFailure(
-                operations[i], n,
-                operations[i] == tOperation::waitForMutex
-                    ? static_cast<std::uint32_t>(nPlatform::tWaitResult::failed)
-                : operations[i] == tOperation::readDeviceProperty ? 13u
-                                                                  : 1117u);
-            const tExpected want = expected(operations[i], n);
-            const std::int32_t code = updateCache();
-            const std::string where = "operation " +
-                                      std::to_string(static_cast<unsigned>(operations[i])) +
-                                      " call " + std::to_string(n);
-            EXPECT_EQ(code, want.code) << where;
-            EXPECT_EQ(namesOf("ACME", "X-1"), want.names) << where;
-            EXPECT_EQ(nSimulation::openDeviceSetCount(), 0) << where;
-            EXPECT_EQ(nSimulation::openDeviceFileCount(), 0) << where;
-            EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << where;
-            EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << where;
-            EXPECT_EQ(nSimulation::outstandingRequestCount(), 0) << where;
-            EXPECT_EQ(nSimulation::heldMutexCount(), 0) << where;
-            EXPECT_EQ(nSimulation::criticalSectionMisuseCount(), 0) << where;
+        for (const std::uint32_t error : errorsOf(operations[i])) {
+            for (unsigned n = 1; n <= calls[i]; ++n) {
+                prepare();
+                ++failurePoints;
+                nSimulation::injectFailure(operations[i], n,
+                                           error == kOwnError ? ownError(operations[i]) : error);
+                const tExpected want = expected(operations[i], n, error);
+                const std::int32_t code = updateCache();
+                const std::string where =
+                    "operation " + std::to_string(static_cast<unsigned>(operations[i])) + " call " +
+                    std::to_string(n) + " error " + std::to_string(error);
+                EXPECT_EQ(code, want.code) << where;
+                EXPECT_EQ(namesOf("ACME", "X-1"), want.names) << where;
+                EXPECT_EQ(nSimulation::openDeviceSetCount(), 0) << where;
+                EXPECT_EQ(nSimulation::openDeviceFileCount(), 0) << where;
+                EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << where;
+                EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << where;
+                EXPECT_EQ(nSimulation::outstandingRequestCount(), 0) << where;
+                EXPECT_EQ(nSimulation::heldMutexCount(), 0) << where;
+                EXPECT_EQ(nSimulation::criticalSectionMisuseCount(), 0) << where;
+            }
         }
     }
     // Memory of the library's own containers and strings runs out at every

@@ -2,6 +2,7 @@
 #include "tests/unit/allocationFailure.h"
 #include "tests/unit/deviceScenario.h"
 
+#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ TEST_F(DeviceFinder, hardwareIdentifierGivesTheRecord) {
         {"PCI\\VEN_AB", 1, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF},
         {"PCI\\VEN_8086&DEV_1", 1, 0x8086, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF},
         {"PCI\\VEN_8086&SUBSYS_00010002&DEV_1234", 1, 0x8086, 0x1234, 0xFFFF, 0xFFFF, 0xFF},
+        {"PCI\\VEN_ABCD&DEV_1234&SUBSYS_56789ABC", 1, 0xABCD, 0x1234, 0x9ABC, 0x5678, 0xFF},
+        {"PCI\\VEN_ABCD&DEV_1234&SUBSYS_5678", 1, 0xABCD, 0x1234, 0xFFFF, 0xFFFF, 0xFF},
         {"ROOT\\QVSIM", 0, 0, 0, 0, 0, 0},
         {"pci\\ven_ABCD&DEV_1234", 0, 0, 0, 0, 0, 0},
     };
@@ -122,20 +125,86 @@ TEST_F(DeviceFinder, hardwareIdentifierGivesTheRecord) {
     }
 }
 
-// Properties the system stores with no bytes at all, not even a terminator:
-// an empty description, and a hardware identifier that is no PCI one.
-TEST_F(DeviceFinder, propertiesOfNoBytesReadAsEmptyTexts) {
-    nSimulation::tSimulatedDevice device = moduleDevice(0);
-    device.description = nSimulation::rawBytes("");
-    device.hardwareIds = nSimulation::rawBytes("");
+// The bus number's low byte, and the address's device (bits 16 to 23) and
+// function (bits 0 to 7), with every other bit set around them.
+TEST_F(DeviceFinder, busNumberAndAddressAtTheirLimits) {
+    nSimulation::tSimulatedDevice device = moduleDevice(0, "Module", "PCI\\VEN_ABCD&DEV_1234");
+    device.busNumber = nSimulation::number(0xFFFFFFFFu);
+    device.address = nSimulation::number(0x12AB34CDu);
     nSimulation::addDevice(device);
     tStatus status;
     const std::list<tDevice> devices = find(status);
-    EXPECT_TRUE(status.isSuccess());
+    ASSERT_TRUE(status.isSuccess());
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices.front().getDescription(), "");
-    EXPECT_EQ(devices.front().getDeviceRecord().busType, 0u);
+    const nQVBRIXS100_tDevice& record = devices.front().getDeviceRecord();
+    EXPECT_EQ(record.bus, 0xFF);
+    EXPECT_EQ(record.device, 0xAB);
+    EXPECT_EQ(record.function, 0xCD);
     capture.takePieces();
+}
+
+// Properties read as the bytes the system reports, terminated where it says
+// they end: one of no bytes at all (read into the first buffer), one without
+// its terminator, and one shorter than the value read into the reused buffer
+// before, of which nothing shows through.
+TEST_F(DeviceFinder, propertiesEndWhereTheSystemSaysTheyEnd) {
+    nSimulation::tSimulatedDevice empty = moduleDevice(0);
+    empty.description = nSimulation::rawBytes("");
+    empty.hardwareIds = nSimulation::rawBytes("");
+    nSimulation::addDevice(empty);
+    nSimulation::tSimulatedDevice longer = moduleDevice(1);
+    longer.description = nSimulation::text("ABCDEFGH");
+    longer.hardwareIds = nSimulation::rawBytes("PCI\\VEN_ABCD");
+    nSimulation::addDevice(longer);
+    nSimulation::tSimulatedDevice shorter = moduleDevice(2);
+    shorter.description = nSimulation::rawBytes("XY");
+    nSimulation::addDevice(shorter);
+    tStatus status;
+    const std::list<tDevice> devices = find(status);
+    ASSERT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 3u);
+    std::vector<std::string> descriptions;
+    for (const tDevice& device : devices) {
+        descriptions.push_back(device.getDescription());
+    }
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"", "ABCDEFGH", "XY"}));
+    EXPECT_EQ(devices.front().getDeviceRecord().busType, 0u);
+    EXPECT_EQ(std::next(devices.begin())->getDeviceRecord().vendorId, 0xABCD);
+    capture.takePieces();
+}
+
+// A device removed after it was enumerated answers every read "too small"
+// with a size of 0; a read that fails without a number of its own leaves
+// the "too small" of an earlier call. Neither may keep the search reading:
+// it ends with an error and holds nothing.
+TEST_F(DeviceFinder, aReadThatNeverGetsTheRoomItAsksForFails) {
+    struct tCase {
+        const char* label;
+        bool description; // else the hardware identifier
+        nSimulation::tProperty property;
+    };
+    const tCase cases[] = {
+        {"vanished description", true, nSimulation::vanished()},
+        {"vanished hardware identifier", false, nSimulation::vanished()},
+        {"no number of its own, description", true, nSimulation::unsupported()},
+        {"no number of its own, hardware identifier", false, nSimulation::unsupported()},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::addDevice(moduleDevice(0));
+        nSimulation::tSimulatedDevice device = moduleDevice(1);
+        (c.description ? device.description : device.hardwareIds) = c.property;
+        nSimulation::addDevice(device);
+        nSimulation::setLastError(122);
+        tStatus status;
+        const std::list<tDevice> devices = find(status);
+        EXPECT_EQ(status.getCode(), kStatusSoftwareFault);
+        EXPECT_TRUE(devices.empty());
+        EXPECT_LT(nSimulation::callCount(tOperation::readDeviceProperty), 10u);
+        EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0);
+        capture.takePieces();
+    }
 }
 
 TEST_F(DeviceFinder, descriptionFilterIsExact) {
@@ -187,6 +256,12 @@ TEST_F(DeviceFinder, theNullGuidSearchesEverySetupClassOnce) {
         device.interfaces[0].interfaceClass = device.setupClass;
         nSimulation::addDevice(device);
     }
+    // A device that names no setup class has no class to search: it is
+    // passed over (taking the null GUID for its class would start the whole
+    // search again, without end).
+    nSimulation::tSimulatedDevice classless = moduleDevice(3);
+    classless.setupClass = nPlatform::tGuid{};
+    nSimulation::addDevice(classless);
     tStatus status;
     const nQVBRIXS100_tGUID nullGuid{};
     const std::list<tDevice> devices = find(status, nullptr, nullGuid);

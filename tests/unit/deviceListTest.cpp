@@ -116,6 +116,16 @@ TEST_F(DeviceList, byNameIsExactAndFirstInKeyOrder) {
     }
 }
 
+// Two groups of one manufacturer, told apart by the device name only: the
+// group first in key order answers, though it was filled later.
+TEST_F(DeviceList, byNameTakesTheFirstGroupOfOneManufacturer) {
+    tStatus status;
+    list.add(makeRecord("ACME", "X-2", "5 0 0 0 #5", 2), status);
+    list.add(makeRecord("ACME", "X-1", "5 0 0 0 #5", 1), status);
+    EXPECT_EQ(list.getDeviceInfoByName("5 0 0 0 #5", status).identity.bus, 1);
+    EXPECT_TRUE(status.isSuccess());
+}
+
 TEST_F(DeviceList, byNameIsCaseSensitive) {
     tStatus status;
     list.add(makeRecord("ACME", "X-1", "1234 ab f00 ffff #12a3b4c"), status);

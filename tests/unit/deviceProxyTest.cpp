@@ -133,6 +133,42 @@ TEST_F(DeviceProxy, failedRequestsAndWaits) {
     capture.takePieces();
 }
 
+// A failed open or request whose error number says success or "pending"
+// is still an error: the table's default, at the statement that met it. A
+// request never reaches a device that did not open.
+TEST_F(DeviceProxy, failuresThatLeaveNoErrorAreHardwareFaults) {
+    const std::string path = modulePath(0);
+    tStatus notFound;
+    tDeviceProxy(notFound).open(descriptor("\\?\no#such#device"), notFound);
+    const std::uint32_t openLine = notFound.getLineNumber();
+    for (const std::uint32_t error : {0u, 997u}) {
+        SCOPED_TRACE(error);
+        tStatus status;
+        tDeviceProxy proxy(status);
+        nSimulation::injectFailure(tOperation::openDeviceFile, 1, error);
+        proxy.open(descriptor(path), status);
+        EXPECT_FALSE(proxy.isOpened());
+        EXPECT_EQ(status.getCode(), kStatusHardwareFault);
+        EXPECT_STREQ(status.getFileName(), kProxyFile);
+        EXPECT_EQ(status.getLineNumber(), openLine);
+
+        nSimulation::setAnswer(path, 0x226000, nSimulation::answerFailing(error));
+        tStatus requestStatus;
+        tDeviceProxy opened(requestStatus);
+        opened.open(descriptor(path), requestStatus);
+        char output[24];
+        opened.deviceControl(0x226000, nullptr, 0, output, sizeof output, requestStatus);
+        if (error == 997) {
+            // "Pending" with nothing pending: the wait fails.
+            EXPECT_EQ(requestStatus.getCode(), kStatusSoftwareFault);
+        } else {
+            EXPECT_EQ(requestStatus.getCode(), kStatusHardwareFault);
+        }
+        EXPECT_STREQ(requestStatus.getFileName(), kProxyFile);
+    }
+    capture.takePieces();
+}
+
 TEST_F(DeviceProxy, closingTwiceClosesOnce) {
     tStatus status;
     tDeviceProxy proxy(status);

@@ -48,7 +48,7 @@ std::string interfacePath(nPlatform::tDeviceSet set, const nPlatform::tGuid& int
     EXPECT_FALSE(nPlatform::readInterfaceDetail(set, record, nullptr, 0, &size));
     void* detail = nPlatform::allocateHeap(size);
     EXPECT_TRUE(nPlatform::readInterfaceDetail(set, record, detail, size, nullptr));
-    const std::string path = nPlatform::interfaceDetailPath(detail);
+    const std::string path = nPlatform::interfaceDetailPath(detail, size);
     nPlatform::freeHeap(detail);
     return path;
 }
@@ -220,7 +220,8 @@ TEST_F(SimulatedDevices, interfaceDetailReadsInTwoCalls) {
     EXPECT_FALSE(nPlatform::readInterfaceDetail(set, record, detail, required - 1, nullptr));
     EXPECT_EQ(nSimulation::lastErrorOfThread(), kInsufficientBuffer);
     ASSERT_TRUE(nPlatform::readInterfaceDetail(set, record, detail, required, nullptr));
-    EXPECT_EQ(nPlatform::interfaceDetailPath(detail), path);
+    EXPECT_EQ(nPlatform::interfaceDetailPath(detail, required), path);
+    EXPECT_EQ(nPlatform::interfaceDetailPath(detail, 4), nullptr); // no room for a path
     nPlatform::freeHeap(detail);
     nPlatform::destroyDeviceSet(set);
 }

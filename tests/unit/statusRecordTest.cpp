@@ -175,6 +175,24 @@ TEST(StatusRecord, assignCopiesCodePositionAndStackTrace) {
     EXPECT_EQ(target.stackTrace[3], 0x1003u);
 }
 
+// Setting a code empties the stack trace a record held: its report shows
+// one stack line of zeros and none of the entries before.
+TEST(StatusRecord, settingEmptiesAStackTraceHeldBefore) {
+    tStatus status;
+    status.setCode(52011, "qvdorvaxu", kFile, 5);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        status.stackTrace[i] = 0xABC0 + i;
+    }
+    ASSERT_TRUE(status.setCode(-52000, "qvdorvaxu", kFile, 6));
+    char report[1024];
+    ASSERT_GT(status.formatContents(report, sizeof report), 0);
+    const std::string text = report;
+    EXPECT_EQ(text.find("0x0000abc"), std::string::npos) << text;
+    const std::string stackLines = "\tstack trace:\n\t\t0x00000000\n";
+    ASSERT_GE(text.size(), stackLines.size());
+    EXPECT_EQ(text.substr(text.size() - stackLines.size()), stackLines);
+}
+
 TEST(StatusRecord, assignFromShortRecordGivesEmptyPosition) {
     tShortRecord host;
     host.record.code = -52006;

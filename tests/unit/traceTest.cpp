@@ -135,6 +135,17 @@ TEST_F(Trace, longLineIsHandedOnInPiecesOf253) {
     EXPECT_EQ(pieces[2], std::string(94, 'a') + "\n");
 }
 
+// An append longer than the buffer whose only line feed comes early: the
+// full buffer carries the line feed away, and the rest waits for the next
+// hand-over.
+TEST_F(Trace, lineFeedHandedOnWithAFullBufferFlushesNoMore) {
+    noPrefix();
+    trace << "ab\n" + std::string(297, 'c');
+    EXPECT_EQ(capture.takePieces(), std::vector<std::string>{"ab\n" + std::string(250, 'c')});
+    trace.endLine();
+    EXPECT_EQ(capture.takePieces(), std::vector<std::string>{std::string(47, 'c') + "\n"});
+}
+
 TEST_F(Trace, lineFeedInsideOneAppendFlushesTheWholeAppend) {
     noPrefix();
     trace << "first";
@@ -171,6 +182,11 @@ TEST_F(Trace, tracefMarksATextTooLong) {
     trace.endLine();
     EXPECT_EQ(capture.takeText(), "!!Formatted string exceeds kMaxTraceLine characters!!" +
                                       std::string(1023, 'z') + "\n");
+    // 1024 characters are one too many for the buffer and its NUL.
+    trace.tracef("%s", long2000.substr(0, 1024).c_str());
+    trace.endLine();
+    EXPECT_EQ(capture.takeText(), "!!Formatted string exceeds kMaxTraceLine characters!!" +
+                                      std::string(1023, 'z') + "\n");
     // Exactly 1023 characters still fit.
     trace.tracef("%s", long2000.substr(0, 1023).c_str());
     trace.endLine();
@@ -194,12 +210,13 @@ TEST_F(Trace, valuesAppendInTheirForms) {
           << inBase(std::uint16_t{0xFFFF}, 16) << "|" << std::int32_t{-7} << "|" << 'c'
           << static_cast<unsigned char>(0x41) << "|" << std::u16string(wide, 4) << "|"
           << std::string("ab\0cd", 5) << "|" << 1.5 << "|" << 0.25f << "|" << tTraced() << "|"
-          << status;
+          << status << "|" << std::uint32_t{4000000000u} << "|" << std::uint16_t{65535} << "|"
+          << std::uint64_t{18446744073709551615u};
     trace.endLine();
     EXPECT_EQ(capture.takeText(), std::string("true(1)|false(0)|-0x5|2#101|255|"
                                               "-9223372036854775808|0xABCD|0xFFFF|-7|cA|AB") +
                                       "\xE9" + "z|ab|1.50000000e+00|2.50000000e-01|<traced>|" +
-                                      report + "\n");
+                                      report + "|4000000000|65535|18446744073709551615\n");
 }
 
 TEST_F(Trace, dumpMemoryWidths) {
@@ -240,6 +257,25 @@ TEST_F(Trace, dumpMemoryWidths) {
     EXPECT_EQ(
         capture.takePieces(),
         (std::vector<std::string>{address(0) + "0041 7FXX XXXX XXXX XXXX XXXX XXXX XXXX : A..\n"}));
+
+    // Groups wider than 16 bytes are dumped as one group of 16.
+    const std::vector<std::string> wholeLines = {
+        address(0) + "41007F4445464748494A4B4C4D4E4F50 : A..DEFGHIJKLMNOP\n",
+        address(16) + "51525354XXXXXXXXXXXXXXXXXXXXXXXX : QRST\n"};
+    for (const std::uint32_t width : {16u, 17u, 32u}) {
+        trace.dumpMemory(bytes, 20, width);
+        EXPECT_EQ(capture.takePieces(), wholeLines) << width;
+    }
+
+    // '~' is the last character shown as itself; DEL is not.
+    const unsigned char edges[] = {0x20, 0x7E, 0x7F, 0x1F};
+    trace.dumpMemory(edges, 4, 1);
+    EXPECT_EQ(capture.takePieces(), std::vector<std::string>{[&] {
+                  char text[16];
+                  std::snprintf(text, sizeof text, "%08X: ",
+                                static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(edges)));
+                  return std::string(text);
+              }() + "20 7E 7F 1F XX XX XX XX XX XX XX XX XX XX XX XX :  ~..\n"});
 
     trace.dumpMemory(nullptr, 20, 1);
     trace.dumpMemory(bytes, 0, 1);
@@ -359,12 +395,20 @@ TEST_F(Trace, lockFailuresStillTraceAndReleaseNothingNotHeld) {
     trace.enableLocking();
     ASSERT_TRUE(trace.isLockReady());
     nSimulation::injectFailure(tOperation::enterCriticalSection, 1, 0);
-    // Nested lines on one thread: the outer one is locked, the inner one
-    // could not take the lock; each endLine undoes only its own line.
+    // Nested lines on one thread: the outer one could not take the lock,
+    // the inner one took it; each endLine undoes only its own line.
     trace.beginLine("qvdorvaxu", 1, "f", 105, 0) << "outer ";
     trace.beginLine("qvdorvaxu", 2, "f", 105, 0) << "inner";
     trace.endLine();
     trace.endLine();
+    EXPECT_EQ(nSimulation::criticalSectionMisuseCount(), 0);
+    // A line within a locked line of the same thread enters no further.
+    const unsigned entersBefore = nSimulation::callCount(tOperation::enterCriticalSection);
+    trace.beginLine("qvdorvaxu", 1, "f", 105, 0) << "outer ";
+    trace.beginLine("qvdorvaxu", 2, "f", 105, 0) << "inner";
+    trace.endLine();
+    trace.endLine();
+    EXPECT_EQ(nSimulation::callCount(tOperation::enterCriticalSection), entersBefore + 1);
     EXPECT_EQ(nSimulation::criticalSectionMisuseCount(), 0);
     // The lock is free again for another thread.
     std::thread other([&] {

@@ -145,7 +145,7 @@ TEST(RealDeviceInstallation, interfacePathsReadInTwoCalls) {
         // takes on this target (an x86 size is refused on x64).
         ASSERT_TRUE(nPlatform::readInterfaceDetail(set, record, detail, required, nullptr))
             << "error " << nPlatform::lastError();
-        const std::string path = nPlatform::interfaceDetailPath(detail);
+        const std::string path = nPlatform::interfaceDetailPath(detail, required);
         EXPECT_EQ(required, sizeof(DWORD) + path.size() + 1);
         EXPECT_EQ(path.rfind("\\\\?\\", 0), 0u) << path;
         EXPECT_NE(lowerCase(path).find("{4d1e55b2-f16f-11cf-88cb-001111000030}"), std::string::npos)

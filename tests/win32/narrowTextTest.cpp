@@ -48,7 +48,7 @@ TEST(RealNarrowText, wcstombsAgreesWithTheSimulatedNarrowing) {
         latin1Bytes += static_cast<char>(static_cast<unsigned char>(unit));
     }
     const tCase cases[] = {
-        {"ASCII", std::u16string(u"National Instruments\0", 21), 255, "National Instruments"},
+        {"ASCII", std::u16string(u"Northwind Traders\0", 18), 255, "Northwind Traders"},
         {"NUL first", std::u16string(1, u'\0'), 255, ""},
         {"NUL in the middle", std::u16string(u"AB\0CD", 5), 255, "AB"},
         {"Latin-1, every unit", latin1, 255, latin1Bytes},

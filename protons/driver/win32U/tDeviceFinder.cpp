@@ -30,8 +30,8 @@ public:
 };
 
 // A zero-filled property buffer from local memory, reused and regrown. One
-// byte more than the system is told is kept zero, so that a text read into
-// it is terminated even if the system stored none.
+// byte more than the system is told is kept, so that a text read into it is
+// terminated even if the system stored none.
 class tPropertyBuffer {
 public:
     tPropertyBuffer() noexcept = default;
@@ -39,17 +39,32 @@ public:
     tPropertyBuffer(const tPropertyBuffer&) = delete;
     tPropertyBuffer& operator=(const tPropertyBuffer&) = delete;
 
-    // Reads a property: while the system finds the buffer too small, the
-    // buffer is replaced by one of the size it asks for. A failed read sets
-    // kStatusSoftwareFault, a failed allocation kStatusMemoryFull; returns
-    // whether the property was read.
+    // Reads a property. The buffer is replaced by a larger one only while the
+    // system asks for more room than it has (or there is no buffer yet), a
+    // bounded number of times: a device removed since it was enumerated
+    // answers "too small" with a size that never grows. Each read starts
+    // from a zeroed buffer and is terminated at the size the system reported,
+    // so nothing of an earlier device's value shows through. A failed read
+    // sets kStatusSoftwareFault, a failed allocation kStatusMemoryFull;
+    // returns whether the property was read.
     bool read(nPlatform::tDeviceSet set, const nPlatform::tDeviceRecord& device,
               std::uint32_t property, tStatus& status) noexcept {
-        std::uint32_t required = 0;
-        while (!nPlatform::readDeviceProperty(set, device, property, block, size, &required)) {
-            if (nPlatform::lastError() != kErrorInsufficientBuffer) {
-                QV_SET_STATUS(status, kStatusSoftwareFault);
-                return false;
+        constexpr int kMostReads = 4;
+        for (int reads = 0; reads < kMostReads; ++reads) {
+            if (block != nullptr) {
+                std::memset(block, 0, static_cast<std::size_t>(size) + 1);
+            }
+            std::uint32_t required = 0;
+            nPlatform::setLastError(0);
+            if (nPlatform::readDeviceProperty(set, device, property, block, size, &required)) {
+                if (block != nullptr) {
+                    static_cast<char*>(block)[required < size ? required : size] = '\0';
+                }
+                return true;
+            }
+            if (nPlatform::lastError() != kErrorInsufficientBuffer ||
+                (required <= size && block != nullptr)) {
+                break;
             }
             release();
             block = nPlatform::allocateLocal(static_cast<std::size_t>(required) + 1);
@@ -59,7 +74,8 @@ public:
             }
             size = required;
         }
-        return true;
+        QV_SET_STATUS(status, kStatusSoftwareFault);
+        return false;
     }
 
     const char* text() const noexcept { return static_cast<const char*>(block); }
@@ -77,10 +93,12 @@ private:
     std::uint32_t size = 0;
 };
 
-// An interface detail record from the process heap.
+// An interface detail record from the process heap, one zero byte longer
+// than the system is told, so that its path always ends inside it.
 class tDetailBuffer {
 public:
-    explicit tDetailBuffer(std::uint32_t size) noexcept : block(nPlatform::allocateHeap(size)) {}
+    explicit tDetailBuffer(std::uint32_t size) noexcept
+        : block(nPlatform::allocateHeap(static_cast<std::size_t>(size) + 1)) {}
     ~tDetailBuffer() {
         if (block != nullptr) {
             nPlatform::freeHeap(block);
@@ -225,6 +243,7 @@ void tDeviceFinder::findDevices(const char* descriptionFilter,
                 continue;
             }
             std::uint32_t detailSize = 0;
+            nPlatform::setLastError(0);
             if (!nPlatform::readInterfaceDetail(holder.set, interfaceRecord, nullptr, 0,
                                                 &detailSize) &&
                 nPlatform::lastError() != kErrorInsufficientBuffer) {
@@ -242,8 +261,12 @@ void tDeviceFinder::findDevices(const char* descriptionFilter,
                 QV_SET_STATUS(status, kStatusMemoryFull);
                 break;
             }
-            if (!nPlatform::readInterfaceDetail(holder.set, interfaceRecord, detail.block,
-                                                detailSize, nullptr)) {
+            // A record too short to hold a path counts as not read.
+            const char* path = nPlatform::readInterfaceDetail(holder.set, interfaceRecord,
+                                                              detail.block, detailSize, nullptr)
+                                   ? nPlatform::interfaceDetailPath(detail.block, detailSize)
+                                   : nullptr;
+            if (path == nullptr) {
                 QV_SET_STATUS(status, kStatusSoftwareFault);
                 getTrace().beginLine(kComponentName, __LINE__, __FILE__, 104, 0)
                     << "SetupDiGetDeviceInterfaceDetailA query interface failed";
@@ -258,8 +281,7 @@ void tDeviceFinder::findDevices(const char* descriptionFilter,
                 .endLine();
             fillFromRegistry(record, holder.set, device, status);
             runContainerOperation(status, [&] {
-                devices.emplace_back(record, nPlatform::interfaceDetailPath(detail.block),
-                                     description.text(), *interfaceGuid);
+                devices.emplace_back(record, path, description.text(), *interfaceGuid);
             });
         }
     }
@@ -289,7 +311,9 @@ void tDeviceFinder::findInAllClasses(const char* descriptionFilter, std::list<tD
                  !matchesFilter(descriptionFilter, description))) {
                 continue;
             }
-            bool known = false;
+            // A device without a setup class has no class to search; taking the
+            // null GUID for one would start this whole search again.
+            bool known = isEqualGUID(&device.setupClass, &kNullGuid);
             for (const nQVBRIXS100_tGUID& setupClass : searched) {
                 known = known || isEqualGUID(&setupClass, &device.setupClass);
             }

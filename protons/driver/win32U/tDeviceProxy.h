@@ -33,9 +33,12 @@ public:
         }
         REQUIRE(!isOpened());
         const char* path = device.getPath().c_str();
+        nPlatform::setLastError(0);
         handle = nPlatform::openDeviceFile(path);
         if (!isOpened()) {
-            translateOSToPALStatus(nPlatform::lastError(), status, __FILE__, __LINE__);
+            // Always an error, whatever number the system left: the refresh
+            // must never go on to a device that is not open.
+            translateOSFailure(nPlatform::lastError(), status, __FILE__, __LINE__);
         }
         getTrace()
             .beginLine(kComponentName, __LINE__, __FILE__, 105, 0)
@@ -54,6 +57,7 @@ public:
             return 0;
         }
         REQUIRE(isOpened());
+        nPlatform::setLastError(0);
         if (!nPlatform::deviceIoControl(handle, code, input, inputSize, output, outputSize,
                                         &bytesReturned, &overlapped)) {
             const std::uint32_t error = nPlatform::lastError();
@@ -63,7 +67,9 @@ public:
                     QV_SET_STATUS(status, kStatusSoftwareFault);
                 }
             } else {
-                translateOSToPALStatus(error, status, __FILE__, __LINE__);
+                // A failed request is an error even when the number says
+                // otherwise: its output was never filled.
+                translateOSFailure(error, status, __FILE__, __LINE__);
             }
         }
         return bytesReturned;

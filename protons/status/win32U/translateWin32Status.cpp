@@ -63,5 +63,14 @@ void translateOSToPALStatus(std::uint32_t win32Status, tStatus& status, const ch
                    static_cast<std::uint32_t>(lineNumber));
 }
 
+void translateOSFailure(std::uint32_t win32Status, tStatus& status, const char* fileName,
+                        std::int32_t lineNumber) noexcept {
+    translateOSToPALStatus(win32Status, status, fileName, lineNumber);
+    if (status.isNotFatal()) {
+        status.setCode(kStatusHardwareFault, kComponentName, fileName,
+                       static_cast<std::uint32_t>(lineNumber));
+    }
+}
+
 } // namespace nQVBRIX000
 } // namespace nQVDORVAX_1_3

@@ -15,6 +15,13 @@ namespace nQVBRIX000 {
 void translateOSToPALStatus(std::uint32_t win32Status, tStatus& status, const char* fileName,
                             std::int32_t lineNumber) noexcept;
 
+// For a call that failed: translates as above, and when the number gives no
+// error (0, 997, or a stale number of an earlier call), sets the table's
+// default kStatusHardwareFault with the same position. A failure is never
+// left looking like success.
+void translateOSFailure(std::uint32_t win32Status, tStatus& status, const char* fileName,
+                        std::int32_t lineNumber) noexcept;
+
 } // namespace nQVBRIX000
 } // namespace nQVDORVAX_1_3
 

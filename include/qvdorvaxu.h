@@ -7,6 +7,13 @@
  * code an error, a positive code a warning. Functions whose result is a
  * status code keep a status record of their own for the call; the two
  * functions that take a status record work on the caller's.
+ *
+ * Any function may be called from several threads at once. A scan
+ * (GetCount, UpdateCache) files what it finds aside and puts it in place of
+ * the directory in one step when it ends: the lookups (GetName,
+ * GetInformation, GetCount_NoCache) answer from the directory as the last
+ * finished scan left it and never wait for a device. Scans on several
+ * threads run side by side; the directory ends with the scan begun last.
  */
 #ifndef QVDORVAXU_H
 #define QVDORVAXU_H
@@ -71,8 +78,8 @@ enum {
 
 /*
  * Ordinal 301. Rescans the chassis, then writes to *count how many modules
- * report the manufacturer name mfgName and the device name deviceName
- * (compared without regard to the letter case of A to Z). Returns
+ * of this scan report the manufacturer name mfgName and the device name
+ * deviceName (compared without regard to the letter case of A to Z). Returns
  * kStatusInvalidParameter when an argument is null (nothing is scanned),
  * or the first error the scan met; *count is written only on success or
  * a warning.

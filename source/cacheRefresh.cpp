@@ -4,6 +4,7 @@
 #include "source/peripheralModuleClass.h"
 
 #include <list>
+#include <new>
 
 namespace nQVDORVAX_1_3 {
 
@@ -29,18 +30,58 @@ tDeviceInfo buildDeviceInfo(tDeviceProxy& proxy, tStatus& status) {
     return query;
 }
 
-void refreshDeviceList(tDeviceList& deviceList, tStatus& status) {
-    deviceList.clear(status);
+namespace {
+
+// Files a record per module that answers into `built`. An exception that a
+// copy into the records raises ends the scan with its error, as any other
+// failure does, so that what was filed before it is still published.
+void scanModules(tDeviceRecords& built, tStatus& status) noexcept {
     std::list<tDevice> descriptorList;
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, descriptorList, status);
-    for (const tDevice& descriptor : descriptorList) {
-        tDeviceProxy proxyHandle(status);
-        proxyHandle.open(descriptor, status);
-        if (status.isNotFatal()) {
-            deviceList.add(buildDeviceInfo(proxyHandle, status), status);
-            proxyHandle.close();
+    try {
+        for (const tDevice& descriptor : descriptorList) {
+            tDeviceProxy proxyHandle(status);
+            proxyHandle.open(descriptor, status);
+            if (status.isNotFatal()) {
+                const tDeviceInfo record = buildDeviceInfo(proxyHandle, status);
+                if (status.isNotFatal()) {
+                    fileRecord(built, record);
+                }
+                proxyHandle.close();
+            }
         }
+    } catch (const std::bad_alloc&) {
+        QV_SET_STATUS(status, kStatusMemoryFull);
+    } catch (...) {
+        QV_SET_STATUS(status, kStatusSoftwareFault);
     }
+}
+
+// Scans, lets `fromScan` read the scan's records, then publishes them. The
+// records they replace are freed on the way out, after the lock.
+template <class tFromScan>
+void refresh(tDeviceList& deviceList, tStatus& status, tFromScan&& fromScan) {
+    if (status.isFatal()) {
+        return;
+    }
+    const std::uint64_t scan = deviceList.beginScan();
+    tDeviceRecords built;
+    scanModules(built, status);
+    fromScan(static_cast<const tDeviceRecords&>(built));
+    deviceList.publish(built, scan, status);
+}
+
+} // namespace
+
+void refreshDeviceList(tDeviceList& deviceList, tStatus& status) {
+    refresh(deviceList, status, [](const tDeviceRecords&) {});
+}
+
+std::uint32_t refreshAndCount(tDeviceList& deviceList, const tDeviceKeyView& key, tStatus& status) {
+    std::uint32_t count = 0;
+    refresh(deviceList, status,
+            [&](const tDeviceRecords& built) { count = countRecords(built, key); });
+    return count;
 }
 
 } // namespace nQVDORVAX_1_3

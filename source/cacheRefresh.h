@@ -28,10 +28,20 @@ static_assert(kRequestIdentity == 0x226000 && kRequestMfgName == 0x226004 &&
 // the status holds an error.
 tDeviceInfo buildDeviceInfo(nQVBRIX000::tDeviceProxy& proxy, nQVBRIX000::tStatus& status);
 
-// Empties the directory, then files one record per module that answers, in
-// the order the modules are found. The first error stops all later work; the
-// directory keeps the records of the modules before it.
+// Rebuilds the directory: files one record per module that answers, in the
+// order the modules are found, into records of the refresh's own, then
+// publishes them whole in place of the directory's (unless a refresh begun
+// later has published already). The first error stops all later work; the
+// records of the modules before it are published. Readers meanwhile see the
+// directory as the last published refresh left it, and refreshes on other
+// threads run at the same time. Does nothing when the status holds an error.
 void refreshDeviceList(tDeviceList& deviceList, nQVBRIX000::tStatus& status);
+
+// A refresh, as above, that also counts its own records of the key, before
+// publishing them: no other refresh comes between. The count means nothing
+// when the status holds an error afterwards.
+std::uint32_t refreshAndCount(tDeviceList& deviceList, const tDeviceKeyView& key,
+                              nQVBRIX000::tStatus& status);
 
 } // namespace nQVDORVAX_1_3
 

@@ -11,22 +11,16 @@ namespace {
 // Written only by attach and detach, which the loader serialises against
 // every other call into the library.
 tDeviceList* processDeviceList = nullptr;
-nQVBRIX000::tMutex* processRefreshMutex = nullptr;
 
 bool attachProcess() noexcept {
     nQVBRIX000::tStatus status;
     processDeviceList = new (std::nothrow) tDeviceList(status);
-    if (processDeviceList != nullptr) {
-        processRefreshMutex = new (std::nothrow) nQVBRIX000::tMutex(status);
-    }
-    // Without the directory or either of its mutexes the library cannot
-    // serve a call: refuse to load. What was published stays until detach.
-    return processDeviceList != nullptr && processRefreshMutex != nullptr && status.isNotFatal();
+    // Without the directory or its mutex the library cannot serve a call:
+    // refuse to load. What was published stays until detach.
+    return processDeviceList != nullptr && status.isNotFatal();
 }
 
 void detachProcess() noexcept {
-    delete processRefreshMutex;
-    processRefreshMutex = nullptr;
     delete processDeviceList;
     processDeviceList = nullptr;
     nQVBRIX000::releaseAllExceptionGlobals();
@@ -52,10 +46,6 @@ bool handleLoaderCall(std::uint32_t reason) noexcept {
 
 tDeviceList& getDeviceList() noexcept {
     return *processDeviceList;
-}
-
-nQVBRIX000::tMutex& getRefreshMutex() noexcept {
-    return *processRefreshMutex;
 }
 
 } // namespace nQVDORVAX_1_3

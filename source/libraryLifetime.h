@@ -23,10 +23,6 @@ bool handleLoaderCall(std::uint32_t reason) noexcept;
 // The process-wide directory, between attach and detach.
 tDeviceList& getDeviceList() noexcept;
 
-// Held across each whole refresh (and, in GetCount, its count): two
-// refreshes must not interleave, or the directory would hold modules twice.
-nQVBRIX000::tMutex& getRefreshMutex() noexcept;
-
 } // namespace nQVDORVAX_1_3
 
 #endif

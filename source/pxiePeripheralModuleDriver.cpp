@@ -1,7 +1,6 @@
 // The exported functions.
 #include "qvdorvaxu.h"
 
-#include "quarks/tMutexGuard.h"
 #include "quarks/tStatus.h"
 #include "source/cacheRefresh.h"
 #include "source/libraryLifetime.h"
@@ -11,11 +10,10 @@
 #include <string_view>
 
 using nQVDORVAX_1_3::getDeviceList;
-using nQVDORVAX_1_3::getRefreshMutex;
+using nQVDORVAX_1_3::refreshAndCount;
 using nQVDORVAX_1_3::refreshDeviceList;
 using nQVDORVAX_1_3::tDeviceInfo;
 using nQVDORVAX_1_3::tDeviceKeyView;
-using nQVDORVAX_1_3::nQVBRIX000::tMutexGuard;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 
 namespace {
@@ -86,11 +84,9 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetCount(const char* mfgName, const ch
         return status.getCode();
     }
     runGuarded(status, [&] {
-        // The count belongs to this refresh: no other refresh comes between.
-        const tMutexGuard serial(getRefreshMutex(), status);
-        refreshDeviceList(getDeviceList(), status);
+        // The count of this call's own refresh, whatever other threads do.
         const std::uint32_t found =
-            getDeviceList().getCount(tDeviceKeyView(mfgName, deviceName), status);
+            refreshAndCount(getDeviceList(), tDeviceKeyView(mfgName, deviceName), status);
         if (status.isNotFatal()) {
             *count = found;
         }
@@ -156,10 +152,7 @@ void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status) 
     }
     tHostStatus hostStatus(status);
     tStatus& work = hostStatus.get();
-    runGuarded(work, [&] {
-        const tMutexGuard serial(getRefreshMutex(), work);
-        refreshDeviceList(getDeviceList(), work);
-    });
+    runGuarded(work, [&] { refreshDeviceList(getDeviceList(), work); });
 }
 
 void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,

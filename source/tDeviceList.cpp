@@ -26,13 +26,22 @@ void tDeviceList::clear(tStatus& status) {
     records.clear();
 }
 
+void fileRecord(tDeviceRecords& records, const tDeviceInfo& deviceInfo) {
+    // A multimap inserts at the end of the range of equal keys.
+    records.emplace(tDeviceKey(deviceInfo.mfgName, deviceInfo.deviceName), deviceInfo);
+}
+
+std::uint32_t countRecords(const tDeviceRecords& records, const tDeviceKeyView& key) noexcept {
+    const auto group = records.equal_range(key);
+    return static_cast<std::uint32_t>(std::distance(group.first, group.second));
+}
+
 void tDeviceList::add(const tDeviceInfo& deviceInfo, tStatus& status) {
     tMutexGuard guard(cacheMutex, status);
     if (status.isFatal()) {
         return;
     }
-    // A multimap inserts at the end of the range of equal keys.
-    records.emplace(tDeviceKey(deviceInfo.mfgName, deviceInfo.deviceName), deviceInfo);
+    fileRecord(records, deviceInfo);
 }
 
 std::uint32_t tDeviceList::getCount(const tDeviceKeyView& key, tStatus& status) {
@@ -40,8 +49,23 @@ std::uint32_t tDeviceList::getCount(const tDeviceKeyView& key, tStatus& status) 
     if (status.isFatal()) {
         return 0;
     }
-    const auto group = records.equal_range(key);
-    return static_cast<std::uint32_t>(std::distance(group.first, group.second));
+    return countRecords(records, key);
+}
+
+void tDeviceList::publish(tDeviceRecords& built, std::uint64_t scan, tStatus& status) {
+    // The scan's own error must not keep it from publishing: the wait goes
+    // on a status of its own, whose failure joins the scan's afterwards.
+    tStatus waitStatus;
+    {
+        tMutexGuard guard(cacheMutex, waitStatus);
+        if (waitStatus.isNotFatal() && scan > publishedScan) {
+            records.swap(built); // no allocation, nothing that can fail halfway
+            publishedScan = scan;
+        }
+    }
+    if (waitStatus.isFatal()) {
+        nQVBRIXS100_assignStatus(status, waitStatus);
+    }
 }
 
 tDeviceInfo tDeviceList::getDeviceInfo(const tDeviceKeyView& key, std::int32_t index,

@@ -7,6 +7,7 @@
 #include "quarks/tStatus.h"
 #include "source/tDeviceInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,6 +37,15 @@ private:
     static int compare(const char* left, const char* right) noexcept;
 };
 
+// The records of a directory, in key order; within a group in the order
+// they were filed. A refresh builds one of its own before it publishes it.
+using tDeviceRecords = std::multimap<tDeviceKey, tDeviceInfo, tDeviceKeyLess>;
+
+// Files a copy after the records already in its group.
+void fileRecord(tDeviceRecords& records, const tDeviceInfo& deviceInfo);
+// The number of records in the key's group.
+std::uint32_t countRecords(const tDeviceRecords& records, const tDeviceKeyView& key) noexcept;
+
 class tDeviceList {
 public:
     explicit tDeviceList(nQVBRIX000::tStatus& status) noexcept : cacheMutex(status) {}
@@ -52,10 +62,22 @@ public:
     // The first record, in key order, with exactly this descriptive name.
     tDeviceInfo getDeviceInfoByName(std::string_view name, nQVBRIX000::tStatus& status);
 
+    // Numbers a scan as it begins: a later scan gets a larger number.
+    std::uint64_t beginScan() noexcept { return scansBegun.fetch_add(1) + 1; }
+    // Puts the records a scan built in place of the directory's, in one step
+    // under the cache mutex, unless a scan begun later has published
+    // already. `built` then holds what was replaced (or, not published,
+    // stays as it was), for the caller to free outside the lock. Works also
+    // when the status holds the scan's error; a mutex that cannot be had
+    // publishes nothing and records its error, unless the status holds one.
+    void publish(tDeviceRecords& built, std::uint64_t scan, nQVBRIX000::tStatus& status);
+
 private:
     // Declared first so that it is destroyed after every record.
     nQVBRIX000::tMutex cacheMutex;
-    std::multimap<tDeviceKey, tDeviceInfo, tDeviceKeyLess> records;
+    tDeviceRecords records;
+    std::uint64_t publishedScan = 0; // guarded by cacheMutex
+    std::atomic<std::uint64_t> scansBegun{0};
 };
 
 } // namespace nQVDORVAX_1_3

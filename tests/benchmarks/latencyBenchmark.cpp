@@ -1,8 +1,8 @@
-// Readers never wait for a device: while a refresh on another thread is stuck
-// for a second in a module whose request pends, GetName, GetInformation and
-// GetCount_NoCache answer from the directory. Each call is timed on its own;
-// the median and the 99th percentile are printed per export, against a
-// target of 1 ms for the 99th percentile.
+// Readers never wait for a device: while a refresh on another thread is held
+// in a module whose request pends, GetName, GetInformation and
+// GetCount_NoCache answer from the directory the refresh before left. Each
+// call is timed on its own; the median and the 99th percentile are printed
+// per export, against a target of 1 ms for the 99th percentile.
 #include "qvdorvaxu.h"
 #include "source/libraryLifetime.h"
 #include "tests/benchmarks/benchmarkModules.h"
@@ -24,11 +24,10 @@
 
 namespace {
 
-// Four modules answer at once; the fifth, found last, answers its
-// manufacturer name after a second. The stuck refresh has filed the four.
-constexpr int kAnsweringModules = 4;
-constexpr std::uint32_t kStuckMilliseconds = 1000;
-// Calls timed per export: far fewer than fit into the second.
+// Five modules; the refresh under way is held in the last one's
+// manufacturer request until the calls are done.
+constexpr int kModules = 5;
+constexpr unsigned kGate = 1;
 constexpr benchmark::IterationCount kCalls = 20000;
 constexpr double kTargetP99Microseconds = 1000.0;
 
@@ -43,42 +42,35 @@ std::string identity(int n) {
 
 void buildChassis() {
     nSimulation::reset();
-    for (int i = 0; i <= kAnsweringModules; ++i) {
+    for (int i = 0; i < kModules; ++i) {
         addModule(i);
         nSimulation::setAnswer(modulePath(i), 0x226000, nSimulation::answerAtOnce(identity(i + 1)));
-        nSimulation::setAnswer(modulePath(i), 0x226004,
-                               i == kAnsweringModules ? nSimulation::answerLaterAfter(
-                                                            utf16("ACME"), kStuckMilliseconds)
-                                                      : nSimulation::answerAtOnce(utf16("ACME")));
+        nSimulation::setAnswer(modulePath(i), 0x226004, nSimulation::answerAtOnce(utf16("ACME")));
         nSimulation::setAnswer(modulePath(i), 0x226008, nSimulation::answerAtOnce(utf16("X-1")));
     }
 }
 
-unsigned countNoCache() {
+void refresh() {
     nQVBRIXS100_tStatus status{};
     status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
-    unsigned count = 0;
-    qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, &status);
-    return status.code == kStatusSuccess ? count : 0;
+    qvPeripheralModule_UpdateCache(&status);
 }
 
-// A refresh on a thread of its own, stuck in the last module's request
-// once the constructor returns.
+// After a whole refresh, another on a thread of its own, held in the last
+// module's request once the constructor returns, until destruction.
 class tStuckRefresh {
 public:
     tStuckRefresh()
         : refresher([this] {
-              nQVBRIXS100_tStatus status{};
-              status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
-              qvPeripheralModule_UpdateCache(&status);
+              refresh();
               finished = true;
           }) {
-        // The answering modules are filed: the refresh is at the last one.
-        while (countNoCache() < static_cast<unsigned>(kAnsweringModules) && !finished) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        nSimulation::awaitHeldRequests(kGate, 1);
     }
-    ~tStuckRefresh() { refresher.join(); }
+    ~tStuckRefresh() {
+        nSimulation::openGate(kGate);
+        refresher.join();
+    }
     tStuckRefresh(const tStuckRefresh&) = delete;
     tStuckRefresh& operator=(const tStuckRefresh&) = delete;
 
@@ -106,9 +98,12 @@ void whileARefreshIsStuck(benchmark::State& state, const char* exportName, tCall
     nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessAttach);
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(kCalls));
+    refresh();
+    nSimulation::setAnswer(modulePath(kModules - 1), 0x226004,
+                           nSimulation::answerAtGate(utf16("ACME"), kGate));
     {
-        const tStuckRefresh refresh;
-        if (!refresh.stuck()) {
+        const tStuckRefresh held;
+        if (!held.stuck()) {
             state.SkipWithError("the refresh did not get stuck");
         }
         for (auto _ : state) {
@@ -123,7 +118,7 @@ void whileARefreshIsStuck(benchmark::State& state, const char* exportName, tCall
                 break;
             }
         }
-        if (!refresh.stuck()) {
+        if (!held.stuck()) {
             state.SkipWithError("the refresh ended before the calls did");
         }
     }
@@ -168,8 +163,7 @@ void getCountNoCache(benchmark::State& state) {
         unsigned count = 0;
         qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, &status);
         benchmark::DoNotOptimize(count);
-        return count == static_cast<unsigned>(kAnsweringModules) ? status.code
-                                                                 : kStatusSoftwareFault;
+        return count == static_cast<unsigned>(kModules) ? status.code : kStatusSoftwareFault;
     });
 }
 
@@ -185,10 +179,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& entry : figures) {
         const tFigures& f = entry.second;
-        std::printf("%s while a refresh waits %u ms for a module: median %.2f us, p99 %.2f us, "
+        std::printf("%s while a refresh is held at a module: median %.2f us, p99 %.2f us, "
                     "max %.2f us (target p99 < %.0f us: %s)\n",
-                    entry.first.c_str(), static_cast<unsigned>(kStuckMilliseconds),
-                    f.medianMicroseconds, f.p99Microseconds, f.maxMicroseconds,
+                    entry.first.c_str(), f.medianMicroseconds, f.p99Microseconds, f.maxMicroseconds,
                     kTargetP99Microseconds,
                     f.p99Microseconds < kTargetP99Microseconds ? "met" : "missed");
     }

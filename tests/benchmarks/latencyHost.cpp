@@ -1,9 +1,10 @@
-// Readers never wait for a device, on the real DLL under Wine: while a
-// refresh on another thread waits a second for the simulated module whose
-// 0x226004 is "pending:1000" (tests/benchmarks/latencyChassis.json, installed
-// by tools/benchmarks.sh), GetName, GetInformation and GetCount_NoCache are
-// timed call by call. Prints the median and the 99th percentile per export,
-// against a target of 1 ms for the 99th percentile.
+// Readers never wait for a device, on the real DLL under Wine: after one
+// whole refresh, while another on a second thread waits a second for the
+// simulated module whose 0x226004 is "pending:1000"
+// (tests/benchmarks/latencyChassis.json, installed by tools/benchmarks.sh),
+// GetName, GetInformation and GetCount_NoCache are timed call by call against
+// the directory the first left. Prints the median and the 99th percentile
+// per export, against a target of 1 ms for the 99th percentile.
 // usage: qvlatencyhost [CALLS]
 #include "tests/host/loadedExports.h"
 
@@ -19,9 +20,11 @@
 
 namespace {
 
-// The chassis: four modules of the pair answer at once, the fifth, found
-// last, answers its manufacturer name after a second.
-constexpr unsigned kAnsweringModules = 4;
+// The chassis: five modules of the pair; the fifth, found last, answers its
+// manufacturer name after a second.
+constexpr unsigned kModules = 5;
+// Enough for the refresh to reach the fifth module, far less than a second.
+constexpr DWORD kSettleMilliseconds = 150;
 constexpr double kTargetP99Microseconds = 1000.0;
 
 nQVBRIXS100_tStatus freshStatus() {
@@ -85,16 +88,19 @@ int main(int argc, char** argv) {
         std::printf("usage: qvlatencyhost [CALLS], with qvdorvaxu.dll beside it\n");
         return 1;
     }
+    nQVBRIXS100_tStatus first = freshStatus();
+    exports.updateCache(&first);
+    if (first.code != kStatusSuccess || countNoCache(exports) != kModules) {
+        std::printf("the first refresh gave %d, or not the %u modules\n", first.code, kModules);
+        return 1;
+    }
     std::atomic<bool> finished{false};
     std::thread refresher([&] {
         nQVBRIXS100_tStatus status = freshStatus();
         exports.updateCache(&status);
         finished = true;
     });
-    // The answering modules are filed: the refresh is at the last one.
-    while (countNoCache(exports) < kAnsweringModules && !finished) {
-        Sleep(1);
-    }
+    Sleep(kSettleMilliseconds);
     const bool stuckBefore = !finished;
     const tFigures figures[] = {
         measure("GetName", calls,
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
                     nQVBRIXS100_tStatus status = freshStatus();
                     unsigned count = 0;
                     exports.getCountNoCache("ACME", "X-1", &count, &status);
-                    return count == kAnsweringModules ? status.code : kStatusSoftwareFault;
+                    return count == kModules ? status.code : kStatusSoftwareFault;
                 }),
     };
     const bool stuckAfter = !finished;

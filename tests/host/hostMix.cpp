@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace nHostMix {
 namespace {
@@ -81,11 +82,14 @@ public:
     tHostThread(const tQvExports& hostExports, const tChassis& hostChassis, tFaults& found)
         : exports(hostExports), chassis(hostChassis), faults(found) {}
 
-    // One thread's share of the mix; returns the refreshes it ran.
-    int run(int thread, int iterations) {
+    // One thread's share of the mix, `iterations` calls or until `end`;
+    // returns the calls and the refreshes it made.
+    std::pair<int, int> run(int thread, int iterations,
+                            const std::chrono::steady_clock::time_point* end) {
         int refreshes = 0;
+        int i = 0;
         const std::size_t pairCount = chassis.pairs.size();
-        for (int i = 0; i < iterations; ++i) {
+        for (; end != nullptr ? std::chrono::steady_clock::now() < *end : i < iterations; ++i) {
             const std::size_t pairIndex =
                 static_cast<std::size_t>(thread + i / 8) % (pairCount == 0 ? 1 : pairCount);
             const tPair& pair = chassis.pairs[pairIndex];
@@ -122,7 +126,7 @@ public:
                 break;
             }
         }
-        return refreshes;
+        return {i, refreshes};
     }
 
 private:
@@ -146,35 +150,39 @@ private:
         }
     }
 
+    // The directory always holds a whole refresh: all of the pair's modules.
     void getCountNoCache() {
         nQVBRIXS100_tStatus status = freshStatus();
         unsigned count = 0xDEAD;
         exports.getCountNoCache(mfgName, deviceName, &count, &status);
-        if (status.code != kStatusSuccess || count > present()) {
+        if (status.code != kStatusSuccess || count != present()) {
             faults.add(where + "GetCount_NoCache gave " + std::to_string(status.code) + ", count " +
                        std::to_string(count));
         }
     }
 
-    // A refresh files the modules in the order found, so the group of a pair
-    // is always a prefix of its modules: index k, when found, is module k.
+    // A refresh files the modules in the order found, and the directory
+    // always holds a whole one: index k is module k, and only an index past
+    // the pair's modules is not found.
     void getName(int index) {
         char name[38];
         char resourceName[25];
         const int code = exports.getName(mfgName, deviceName, index, name, resourceName);
-        if (code == kStatusSuccess && index <= static_cast<int>(present())) {
+        const bool inGroup = index <= static_cast<int>(present());
+        if (code == kStatusSuccess && inGroup) {
             const tModule& module = *members[static_cast<std::size_t>(index - 1)];
             if (module.name != name || module.resourceName != resourceName) {
                 faults.add(where + "GetName " + std::to_string(index) + " gave \"" + name +
                            "\", \"" + resourceName + "\"");
             }
-        } else if (code != kStatusResourceNotFound) {
+        } else if (code != kStatusResourceNotFound || inGroup) {
             faults.add(where + "GetName " + std::to_string(index) + " gave " +
                        std::to_string(code));
         }
     }
 
-    // A module of the chassis (pick < its size), or a name none has.
+    // A module of the chassis (pick < its size), always found, or a name
+    // none has, never found.
     void getInformation(std::size_t pick, std::size_t property) {
         const bool known = pick < chassis.modules.size();
         const std::string name = known ? chassis.modules[pick].name : kUnknownName;
@@ -186,7 +194,7 @@ private:
                            std::to_string(kPropertyCodes[property]) + " gave " +
                            std::to_string(value));
             }
-        } else if (code != kStatusResourceNotFound || value != 0xDEAD) {
+        } else if (code != kStatusResourceNotFound || value != 0xDEAD || known) {
             faults.add(where + "GetInformation \"" + name + "\" gave " + std::to_string(code));
         }
     }
@@ -203,16 +211,24 @@ private:
 } // namespace
 
 tResult run(const tQvExports& exports, const tChassis& chassis, int threads, int iterations,
-            int deadlockSeconds) {
+            int deadlockSeconds, int seconds) {
     tFaults faults;
-    std::vector<int> refreshes(static_cast<std::size_t>(threads), 0);
+    std::vector<std::pair<int, int>> counts(static_cast<std::size_t>(threads));
+    // From here on the directory holds a whole refresh.
+    nQVBRIXS100_tStatus first = freshStatus();
+    exports.updateCache(&first);
+    if (first.code != kStatusSuccess) {
+        faults.add("the refresh before the mix gave " + std::to_string(first.code));
+    }
     {
         const tDeadlockWatch watch(deadlockSeconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::vector<std::thread> running;
         for (int thread = 0; thread < threads; ++thread) {
             running.emplace_back([&, thread] {
                 tHostThread host(exports, chassis, faults);
-                refreshes[static_cast<std::size_t>(thread)] = host.run(thread, iterations);
+                counts[static_cast<std::size_t>(thread)] =
+                    host.run(thread, iterations, seconds > 0 ? &end : nullptr);
             });
         }
         for (std::thread& thread : running) {
@@ -220,9 +236,10 @@ tResult run(const tQvExports& exports, const tChassis& chassis, int threads, int
         }
     }
     tResult result;
-    result.calls = threads * iterations;
-    for (const int count : refreshes) {
-        result.refreshes += count;
+    result.refreshes = 1; // the one before the mix
+    for (const std::pair<int, int>& count : counts) {
+        result.calls += count.first;
+        result.refreshes += count.second;
     }
     faults.moveInto(result);
     return result;

@@ -1,11 +1,11 @@
 // Host threads mixing every export at once: refreshes (UpdateCache and
 // GetCount), cache-less counts, lookups by index and by name, for a bounded
-// number of calls. Each answer is checked against the chassis the refreshes
-// find: a count never exceeds the modules of its pair (GetCount, which counts
-// its own refresh, gives exactly them), a name, resource name or property
-// always belongs to one module, and an answer is missing only as the
-// directory being refilled allows. Runs against the library linked into a
-// native test and against the real DLL under Wine.
+// number of calls, after one refresh made before the threads start. Each
+// answer is checked against the chassis the refreshes find: as the directory
+// only ever shows whole refreshes, every count gives exactly the modules of
+// its pair, every module is found by index and by name with its own names
+// and properties, and only what the chassis lacks is not found. Runs against
+// the library linked into a native test and against the real DLL under Wine.
 #ifndef QVDORVAXU_TESTS_HOST_HOSTMIX_H
 #define QVDORVAXU_TESTS_HOST_HOSTMIX_H
 
@@ -38,15 +38,17 @@ struct tChassis {
 
 struct tResult {
     int calls = 0;
-    int refreshes = 0;  // UpdateCache and GetCount calls, all of which succeeded if no fault
+    int refreshes = 0;  // UpdateCache and GetCount calls, the first one included, all of
+                        // which succeeded if no fault
     int faultCount = 0; // answers that the chassis rules out
     std::vector<std::string> faults; // the first few of them
 };
 
-// Runs `threads` threads of `iterations` calls each. If they have not all
+// Runs `threads` threads of `iterations` calls each, or, with `seconds`
+// above 0, of as many calls as they make in that time. If they have not all
 // finished after `deadlockSeconds`, reports a deadlock and ends the process.
 tResult run(const tQvExports& exports, const tChassis& chassis, int threads, int iterations,
-            int deadlockSeconds);
+            int deadlockSeconds, int seconds = 0);
 
 } // namespace nHostMix
 

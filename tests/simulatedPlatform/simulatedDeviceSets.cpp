@@ -77,6 +77,14 @@ unsigned addDevice(const tSimulatedDevice& device) {
     return static_cast<unsigned>(d.tree.size() - 1);
 }
 
+void setPresent(unsigned index, bool present) {
+    tDevices& d = devices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    if (index < d.tree.size()) {
+        d.tree[index].present = present;
+    }
+}
+
 } // namespace nSimulation
 
 namespace nPlatform {

@@ -3,6 +3,7 @@
 #include "tests/simulatedPlatform/simulatedDevices.h"
 
 #include "tests/simulatedPlatform/simulatedDeviceState.h"
+#include "tests/simulatedPlatform/simulatedGates.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 
 #include <cstdlib>
@@ -71,6 +72,7 @@ std::vector<tRequest> sentRequests() {
 namespace nMachine {
 
 void resetDevices() {
+    resetGates();
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
     d.tree.clear();

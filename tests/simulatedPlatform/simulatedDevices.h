@@ -77,6 +77,9 @@ struct tSimulatedDevice {
 // Adds the device at the end of the tree; returns its index (from 0), which
 // is also its device instance number.
 unsigned addDevice(const tSimulatedDevice& device);
+// Takes the device at index out of the sets opened from now on, or puts it
+// back.
+void setPresent(unsigned index, bool present);
 
 // How a module's driver answers a control request.
 struct tAnswer {
@@ -87,6 +90,7 @@ struct tAnswer {
     std::uint32_t byteCount = 0;
     std::uint32_t error = 1;             // the request fails (failing) or its wait does (pending)
     std::uint32_t delayMilliseconds = 0; // pending: how long the wait takes to complete
+    unsigned gate = 0;                   // pending: held at this gate (0: none)
 };
 
 // Completed at once: the bytes are written and their count reported.
@@ -101,6 +105,17 @@ tAnswer answerLater(const std::string& output);
 tAnswer answerLaterAfter(const std::string& output, std::uint32_t milliseconds);
 // Pending; the wait then fails with the error number.
 tAnswer answerLaterFailing(std::uint32_t error);
+// Pending; the wait is held at the gate (a number above 0) until the test
+// opens it, then writes the bytes. The waiting thread holds nothing of the
+// machine meanwhile.
+tAnswer answerAtGate(const std::string& output, unsigned gate);
+
+// Lets the requests held at the gate, and all later ones, complete. A reset
+// closes every gate again (and lets go of what was held at one).
+void openGate(unsigned gate);
+// Waits until `count` requests are held at the gate; false if they are not
+// within ten seconds.
+bool awaitHeldRequests(unsigned gate, unsigned count);
 // Fails at once with the error number.
 tAnswer answerFailing(std::uint32_t error);
 

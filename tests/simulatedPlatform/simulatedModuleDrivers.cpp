@@ -4,6 +4,7 @@
 #include "tests/simulatedPlatform/simulatedDevices.h"
 
 #include "tests/simulatedPlatform/simulatedDeviceState.h"
+#include "tests/simulatedPlatform/simulatedGates.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 
 #include <algorithm>
@@ -34,16 +35,25 @@ tRawVector<tPending>::iterator findPending(tDevices& d, unsigned file,
     });
 }
 
-// How long the driver takes to complete the pending request, or 0.
-std::uint32_t completionDelay(nPlatform::tHandle device, const nPlatform::tOverlapped* overlapped) {
+// How the driver completes the pending request: after how long, and past
+// which gate (0 and 0 when there is no such request).
+struct tCompletion {
+    std::uint32_t delayMilliseconds = 0;
+    unsigned gate = 0;
+};
+
+tCompletion completionOf(nPlatform::tHandle device, const nPlatform::tOverlapped* overlapped) {
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
     unsigned id = 0;
     if (findFile(d, device, id) == nullptr) {
-        return 0;
+        return {};
     }
     const auto request = findPending(d, id, overlapped);
-    return request == d.pending.end() ? 0 : request->answer->delayMilliseconds;
+    if (request == d.pending.end()) {
+        return {};
+    }
+    return {request->answer->delayMilliseconds, request->answer->gate};
 }
 
 bool isZeroFilled(const nPlatform::tOverlapped& overlapped) {
@@ -207,10 +217,13 @@ bool waitForRequest(tHandle device, tOverlapped* overlapped,
     std::uint32_t error = 0;
     const bool injected = nSimulation::nMachine::takeInjection(tOperation::waitForRequest, error);
     if (!injected) {
-        // A late driver: the caller waits without holding the machine.
-        const std::uint32_t delay = nSimulation::completionDelay(device, overlapped);
-        if (delay != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        // A late or held driver: the caller waits without holding the machine.
+        const nSimulation::tCompletion completion = nSimulation::completionOf(device, overlapped);
+        if (completion.gate != 0) {
+            nSimulation::nMachine::holdAtGate(completion.gate);
+        }
+        if (completion.delayMilliseconds != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(completion.delayMilliseconds));
         }
     }
     {

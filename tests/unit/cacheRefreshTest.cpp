@@ -3,6 +3,7 @@
 #include "source/cacheRefresh.h"
 #include "source/libraryLifetime.h"
 #include "tests/unit/allocationFailure.h"
+#include "tests/unit/attachedLibrary.h"
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/deviceScenario.h"
 
@@ -21,24 +22,6 @@ using nSimulation::tOperation;
 
 namespace {
 
-// The descriptive names of the modules of a pair, in directory order.
-std::vector<std::string> namesOf(const char* mfgName, const char* deviceName) {
-    std::vector<std::string> names;
-    for (int index = 1;; ++index) {
-        char name[38];
-        char resourceName[25];
-        if (PXISA_PeripheralModule_GetName(mfgName, deviceName, index, name, resourceName) !=
-            kStatusSuccess) {
-            return names;
-        }
-        names.emplace_back(name);
-    }
-}
-
-std::string moduleName(int number) {
-    return std::to_string(number) + " 0 0 0 #" + std::to_string(number);
-}
-
 // The first `count` of the three modules, by name.
 std::vector<std::string> firstModules(int count) {
     std::vector<std::string> names;
@@ -48,18 +31,8 @@ std::vector<std::string> firstModules(int count) {
     return names;
 }
 
-class CacheRefresh : public tDeviceTest {
+class CacheRefresh : public tAttachedLibraryTest {
 protected:
-    void SetUp() override {
-        tDeviceTest::SetUp();
-        ASSERT_TRUE(handleLoaderCall(kProcessAttach));
-    }
-    void TearDown() override {
-        EXPECT_TRUE(handleLoaderCall(kProcessDetach));
-        EXPECT_EQ(nSimulation::openMutexCount(), 0);
-        tDeviceTest::TearDown();
-    }
-
     // Three modules of one pair; the second answers its manufacturer name
     // after a pending wait.
     static void threeModules() {
@@ -251,9 +224,8 @@ TEST_F(CacheRefresh, failureSweep) {
         }
         case tOperation::waitForRequest: // only the second module pends
             return {kStatusSoftwareFault, firstModules(1)};
-        case tOperation::waitForMutex: // the refresh mutex, clear, then the adds
-            return {kStatusWaitFailed, n <= 2 ? std::vector<std::string>{"sentinel"}
-                                              : firstModules(static_cast<int>(n) - 3)};
+        case tOperation::waitForMutex: // the one wait publishes: the directory stays
+            return {kStatusWaitFailed, {"sentinel"}};
         case tOperation::enterCriticalSection: // the trace goes on without its lock
             return {kStatusSuccess, firstModules(3)};
         default:
@@ -361,8 +333,8 @@ TEST_F(CacheRefresh, failureSweep) {
     capture.takePieces();
 }
 
-// Refreshes and reads on several threads at once: a refresh never meets
-// another, so no count ever exceeds the modules present.
+// Refreshes and reads on several threads at once: the directory is empty
+// until the first refresh publishes, then always holds a whole refresh.
 TEST_F(CacheRefresh, concurrentRefreshesAndReads) {
     threeModules();
     std::atomic<bool> wrong{false};
@@ -384,7 +356,7 @@ TEST_F(CacheRefresh, concurrentRefreshesAndReads) {
             tStatus status;
             unsigned count = 0;
             qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, status);
-            if (!status.isSuccess() || count > 3) {
+            if (!status.isSuccess() || (count != 0 && count != 3)) {
                 wrong = true;
             }
             char name[38];

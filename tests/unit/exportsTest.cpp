@@ -216,18 +216,15 @@ TEST_F(Exports, outOfMemoryBecomesMemoryFullAndReleasesTheMutex) {
     EXPECT_STREQ(buffers.name, "ffff ffff ffff ffff #ffffffffffffffff");
 }
 
-TEST(LibraryLifetime, attachFailsWhenAMutexCannotBeCreated) {
-    // The cache mutex is made first, then the refresh mutex.
-    for (const unsigned failing : {1u, 2u}) {
-        nSimulation::reset();
-        nSimulation::injectFailure(tOperation::createMutex, failing, 8);
-        EXPECT_FALSE(handleLoaderCall(kProcessAttach)) << failing;
-        EXPECT_EQ(nSimulation::takeDebugOutput(),
-                  "CreateMutex failed in nQVBRIXS100_constructMutex with OS status 8\n");
-        // The loader follows a failed attach with a detach, which frees all.
-        EXPECT_TRUE(handleLoaderCall(kProcessDetach));
-        EXPECT_EQ(nSimulation::openMutexCount(), 0);
-    }
+TEST(LibraryLifetime, attachFailsWhenTheCacheMutexCannotBeCreated) {
+    nSimulation::reset();
+    nSimulation::injectFailure(tOperation::createMutex, 1, 8);
+    EXPECT_FALSE(handleLoaderCall(kProcessAttach));
+    EXPECT_EQ(nSimulation::takeDebugOutput(),
+              "CreateMutex failed in nQVBRIXS100_constructMutex with OS status 8\n");
+    // The loader follows a failed attach with a detach, which frees all.
+    EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+    EXPECT_EQ(nSimulation::openMutexCount(), 0);
 }
 
 TEST(LibraryLifetime, attachFailsWhenTheDirectoryCannotBeAllocated) {
@@ -248,9 +245,9 @@ TEST(LibraryLifetime, threadCallsAndUnknownReasonsSucceedAndChangeNothing) {
     for (const std::uint32_t reason : {2u, 3u, 4u, 0xFFFFFFFFu}) {
         EXPECT_TRUE(handleLoaderCall(reason));
     }
-    // The cache mutex and the refresh mutex.
-    EXPECT_EQ(nSimulation::openMutexCount(), 2);
-    EXPECT_EQ(nSimulation::callCount(tOperation::createMutex), 2u);
+    // The cache mutex is the only one.
+    EXPECT_EQ(nSimulation::openMutexCount(), 1);
+    EXPECT_EQ(nSimulation::callCount(tOperation::createMutex), 1u);
     EXPECT_TRUE(handleLoaderCall(kProcessDetach));
     EXPECT_EQ(nSimulation::openMutexCount(), 0);
 }

@@ -167,6 +167,22 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
 const char* interfaceDetailPath(const void* detail, std::uint32_t detailSize) noexcept;
 void destroyDeviceSet(tDeviceSet set) noexcept;
 
+// ---- For the host tool's chassis capture; the library itself uses neither.
+
+// A text property (REG_SZ or REG_MULTI_SZ) of the device that offers the
+// interface of the class at path, as UTF-16 (the present interfaces of the
+// class listed, the one with that path taken with its own device, then
+// SetupDiGetDeviceRegistryPropertyW). Sizes are in bytes; a buffer too small
+// fails with ERROR_INSUFFICIENT_BUFFER and stores the size needed.
+bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std::uint32_t property,
+                             char16_t* buffer, std::uint32_t bufferBytes,
+                             std::uint32_t* requiredBytes) noexcept;
+
+// The Windows error number that a request failing with this NTSTATUS leaves
+// (RtlNtStatusToDosError); ERROR_MR_MID_NOT_FOUND (317) for one it does not
+// know.
+std::uint32_t errorOfNtStatus(std::uint32_t ntStatus) noexcept;
+
 // ---- Device files
 
 // Room for the system's OVERLAPPED record, zero-filled by the caller.

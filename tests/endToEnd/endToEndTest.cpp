@@ -14,6 +14,7 @@
 #include <setupapi.h>
 
 #include "qvdorvaxu.h"
+#include "tests/endToEnd/busLocation.h"
 #include "tests/endToEnd/importHook.h"
 #include "tests/endToEnd/simulatedChassis.h"
 #include "tests/win32/debugOutputCapture.h"
@@ -288,50 +289,6 @@ TEST_F(tEndToEndTest, tracesFoundAndOpenedDevices) {
     }
     EXPECT_EQ(found, 2u);
 }
-
-// Wine's SetupAPI does not answer the bus number and address properties,
-// which the finder reads for a module with a PCI-style hardware ID. This
-// fixture answers them for the DLL from the values the installer keeps in
-// each module's device key, and hands every other read to SetupAPI.
-namespace nBusLocation {
-
-using tReadProperty = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, DWORD, PDWORD, PBYTE, DWORD,
-                                    PDWORD);
-tReadProperty readFromSetupApi = nullptr;
-std::vector<std::pair<DWORD, DWORD>> answered; // property, value
-
-BOOL WINAPI readProperty(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD property, PDWORD type,
-                         PBYTE buffer, DWORD size, PDWORD required) {
-    if (property != SPDRP_BUSNUMBER && property != SPDRP_ADDRESS) {
-        return readFromSetupApi(set, device, property, type, buffer, size, required);
-    }
-    HKEY key = SetupDiOpenDevRegKey(set, device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
-    if (key == INVALID_HANDLE_VALUE) {
-        return FALSE;
-    }
-    DWORD value = 0;
-    DWORD valueSize = sizeof value;
-    LSTATUS result =
-        RegQueryValueExA(key, property == SPDRP_BUSNUMBER ? "BusNumber" : "Address", nullptr,
-                         nullptr, reinterpret_cast<BYTE*>(&value), &valueSize);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || size < sizeof value) {
-        SetLastError(result != ERROR_SUCCESS ? static_cast<DWORD>(result)
-                                             : ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(buffer, &value, sizeof value);
-    if (type != nullptr) {
-        *type = REG_DWORD;
-    }
-    if (required != nullptr) {
-        *required = sizeof value;
-    }
-    answered.emplace_back(property, value);
-    return TRUE;
-}
-
-} // namespace nBusLocation
 
 // A module with a PCI-style hardware ID: under stock Wine the scan fails on
 // the bus number; with the bus location answered it goes through.

@@ -51,6 +51,10 @@ int run(const std::string& arguments) {
 }
 
 int install(const std::string& modules) {
+    return installDescription("{\"modules\": [" + modules + "]}\n");
+}
+
+int installDescription(const std::string& text) {
     char directory[MAX_PATH];
     char path[MAX_PATH];
     if (GetTempPathA(MAX_PATH, directory) == 0 ||
@@ -61,7 +65,6 @@ int install(const std::string& modules) {
     if (file == nullptr) {
         return -1;
     }
-    std::string text = "{\"modules\": [" + modules + "]}\n";
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = std::fclose(file) == 0 && written;
     int exitCode = written ? run("install \"" + std::string(path) + "\"") : -1;

@@ -20,6 +20,9 @@ int run(const std::string& arguments);
 // Writes the modules (JSON objects joined by commas) as a description and installs it.
 int install(const std::string& modules);
 
+// Installs a whole chassis description.
+int installDescription(const std::string& text);
+
 } // namespace nSimulatedChassis
 
 #endif

@@ -125,4 +125,46 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
         });
 }
 
+// The property's bytes widened unit by unit (the simulated texts are
+// Latin-1), from the present device with an enabled interface of the class
+// at the path.
+bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std::uint32_t property,
+                             char16_t* buffer, std::uint32_t bufferBytes,
+                             std::uint32_t* requiredBytes) noexcept {
+    constexpr std::uint32_t kErrorNoSuchDeviceInterface = 0xE0000225;
+    tDevices& d = devices();
+    std::lock_guard<std::mutex> hold(d.lock);
+    for (const nSimulation::tSimulatedDevice& device : d.tree) {
+        bool offers = false;
+        for (const nSimulation::tSimulatedInterface& offered : device.interfaces) {
+            offers = offers || (offered.enabled && path != nullptr && offered.path == path &&
+                                std::memcmp(&offered.interfaceClass, &interfaceClass,
+                                            sizeof interfaceClass) == 0);
+        }
+        if (!device.present || !offers) {
+            continue;
+        }
+        const nSimulation::tProperty* value = nSimulation::propertyOf(device, property);
+        if (value == nullptr || value->kind != nSimulation::tProperty::tKind::value) {
+            return failWith(value != nullptr &&
+                                    value->kind == nSimulation::tProperty::tKind::failing
+                                ? value->error
+                                : nSimulation::kErrorInvalidData,
+                            false);
+        }
+        const auto needed = static_cast<std::uint32_t>(2 * value->bytes.size());
+        if (requiredBytes != nullptr) {
+            *requiredBytes = needed;
+        }
+        if (buffer == nullptr || bufferBytes < needed) {
+            return failWith(nSimulation::kErrorInsufficientBuffer, false);
+        }
+        for (std::size_t i = 0; i < value->bytes.size(); ++i) {
+            buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(value->bytes[i]));
+        }
+        return true;
+    }
+    return failWith(kErrorNoSuchDeviceInterface, false);
+}
+
 } // namespace nPlatform

@@ -365,4 +365,19 @@ void freeThreadSlot(tThreadSlot slot) noexcept {
     }
 }
 
+// A few NTSTATUS values as Windows maps them; the rest it does not know.
+std::uint32_t errorOfNtStatus(std::uint32_t ntStatus) noexcept {
+    static const std::pair<std::uint32_t, std::uint32_t> kKnown[] = {
+        {0xC0000001, 31},   {0xC000000D, 87},   {0xC0000010, 1},    {0xC0000022, 5},
+        {0xC000009A, 1450}, {0xC0000185, 1117}, {0xC00002B6, 1617}, {0x80000005, 234},
+        {0xC0000200, 40},   {0xC0000300, 40},
+    };
+    for (const auto& known : kKnown) {
+        if (known.first == ntStatus) {
+            return known.second;
+        }
+    }
+    return 317; // ERROR_MR_MID_NOT_FOUND
+}
+
 } // namespace nPlatform

@@ -4,16 +4,25 @@
 //   qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE
 //   qvpxie [--json] [--dll PATH] [--trace] list MFG DEVICE
 //   qvpxie [--json] [--dll PATH] [--trace] info NAME
+//   qvpxie [--json] [--trace] capture FILE
+//   qvpxie [--json] [--dll PATH] [--trace] [--interval MS] [--for SECONDS] watch MFG DEVICE
 //
 // count and list scan the chassis through PXISA_PeripheralModule_GetCount;
 // info scans through qvPeripheralModule_UpdateCache, then asks for the four
-// properties of the module with that descriptive name. --trace writes the
-// library's debugger output to standard error while it runs.
+// properties of the module with that descriptive name. capture writes the
+// chassis present as a chassis description that qvsim-setup installs (it
+// needs no DLL: it links the library's own device finder and proxy). watch
+// scans every interval and prints a line each time the pair's modules or
+// the scan's status change. --trace writes the library's debugger output
+// to standard error while it runs.
 //
 // Exit codes: 0 success (also after a warning), 1 the library returned an
-// error, 2 wrong usage, 3 the library could not be loaded, lacks an export,
-// or (with --trace) the debugger output could not be taken.
+// error (capture: a module could not be read, or nothing could be listed),
+// 2 wrong usage, 3 the library could not be loaded, lacks an export, the
+// file could not be written, or (with --trace) the debugger output could
+// not be taken.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,7 +32,11 @@
 #include <windows.h>
 
 #include "qvdorvaxu.h"
+#include "tools/qvpxie/captureCommand.h"
+#include "tools/qvpxie/jsonText.h"
+#include "tools/qvpxie/statusNames.h"
 #include "tools/qvpxie/tDebugOutputViewer.h"
+#include "tools/qvpxie/watchCommand.h"
 
 namespace {
 
@@ -39,83 +52,43 @@ using tGetName = int(QVDORVAXU_CALL*)(const char*, const char*, int, char*, char
 using tGetInformation = int(QVDORVAXU_CALL*)(const char*, const char*, unsigned int, unsigned int*);
 using tUpdateCache = void(QVDORVAXU_CALL*)(nQVBRIXS100_tStatus*);
 
-const char* statusName(int code) {
-    switch (code) {
-    case kStatusSuccess:
-        return "kStatusSuccess";
-    case kStatusIOPending:
-        return "kStatusIOPending";
-    case kStatusMemoryFull:
-        return "kStatusMemoryFull";
-    case kStatusFeatureNotSupported:
-        return "kStatusFeatureNotSupported";
-    case kStatusHardwareFault:
-        return "kStatusHardwareFault";
-    case kStatusInvalidParameter:
-        return "kStatusInvalidParameter";
-    case kStatusResourceNotFound:
-        return "kStatusResourceNotFound";
-    case kStatusTimeout:
-        return "kStatusTimeout";
-    case kStatusSoftwareFault:
-        return "kStatusSoftwareFault";
-    case kStatusAccessDenied:
-        return "kStatusAccessDenied";
-    case kStatusResourceNotReady:
-        return "kStatusResourceNotReady";
-    case kStatusEndOfData:
-        return "kStatusEndOfData";
-    case kStatusAlreadyExists:
-        return "kStatusAlreadyExists";
-    case kStatusWaitFailed:
-        return "kStatusWaitFailed";
-    case kStatusBufferTooSmall:
-        return "kStatusBufferTooSmall";
-    case kStatusDeviceRemoved:
-        return "kStatusDeviceRemoved";
-    case kStatusInsufficientPower:
-        return "kStatusInsufficientPower";
-    default:
-        return "unknown status";
-    }
-}
-
-// A narrow text as a JSON string; bytes above 0x7F are taken as Latin-1,
-// the way the library narrows the driver's UTF-16 texts.
 std::string quoted(const std::string& text) {
-    std::string result = "\"";
-    for (char byte : text) {
-        auto c = static_cast<unsigned char>(byte);
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            result += escaped;
-        } else {
-            result += static_cast<char>(c);
-        }
-    }
-    return result + "\"";
+    return nJsonText::quotedLatin1(text);
 }
 
 struct tOptions {
     bool json = false;
     bool trace = false;
     std::string dll = "qvdorvaxu.dll";
+    nWatch::tWatchTimes watch;
     std::vector<std::string> words; // the command and its arguments
 };
+
+// A whole decimal number from 1 to most.
+bool parseNumber(const char* text, unsigned long most, unsigned long& value) {
+    char* end = nullptr;
+    value = std::strtoul(text, &end, 10);
+    return *text >= '0' && *text <= '9' && *end == '\0' && value >= 1 && value <= most;
+}
 
 bool parseOptions(int argc, char** argv, tOptions& options) {
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
+        unsigned long number = 0;
         if (word == "--json") {
             options.json = true;
         } else if (word == "--trace") {
             options.trace = true;
         } else if (word == "--dll" && i + 1 < argc) {
             options.dll = argv[++i];
+        } else if (word == "--interval" && i + 1 < argc &&
+                   parseNumber(argv[i + 1], 3600000, number)) {
+            options.watch.intervalMilliseconds = static_cast<unsigned>(number);
+            ++i;
+        } else if (word == "--for" && i + 1 < argc &&
+                   parseNumber(argv[i + 1], 86400 * 365, number)) {
+            options.watch.seconds = static_cast<unsigned>(number);
+            ++i;
         } else if (word.compare(0, 2, "--") == 0) {
             return false;
         } else {
@@ -126,8 +99,9 @@ bool parseOptions(int argc, char** argv, tOptions& options) {
         return false;
     }
     const std::string& command = options.words[0];
-    return ((command == "count" || command == "list") && options.words.size() == 3) ||
-           (command == "info" && options.words.size() == 2);
+    return ((command == "count" || command == "list" || command == "watch") &&
+            options.words.size() == 3) ||
+           ((command == "info" || command == "capture") && options.words.size() == 2);
 }
 
 // One run of a command: calls into the library and writes what it answers.
@@ -155,7 +129,10 @@ public:
         int exitCode = load();
         if (exitCode == kExitSuccess) {
             const std::string& command = options_.words[0];
-            exitCode = command == "count" ? count() : command == "list" ? list() : info();
+            exitCode = command == "count"   ? count()
+                       : command == "list"  ? list()
+                       : command == "watch" ? watch()
+                                            : info();
         }
         if (library_ != nullptr) {
             FreeLibrary(library_);
@@ -327,6 +304,11 @@ private:
         return kExitSuccess;
     }
 
+    int watch() {
+        return nWatch::watchPair(getCount_, getName_, options_.words[1], options_.words[2],
+                                 options_.watch, options_.json, [this] { flushTrace(); });
+    }
+
     int info() {
         const std::string& name = options_.words[1];
         nQVBRIXS100_tStatus status;
@@ -359,9 +341,15 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         std::fputs("usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE\n"
                    "       qvpxie [--json] [--dll PATH] [--trace] list MFG DEVICE\n"
-                   "       qvpxie [--json] [--dll PATH] [--trace] info NAME\n",
+                   "       qvpxie [--json] [--dll PATH] [--trace] info NAME\n"
+                   "       qvpxie [--json] [--trace] capture FILE\n"
+                   "       qvpxie [--json] [--dll PATH] [--trace] [--interval MS] [--for SECONDS]"
+                   " watch MFG DEVICE\n",
                    stderr);
         return kExitUsage;
+    }
+    if (options.words[0] == "capture") {
+        return nCapture::runCapture(options.words[1], options.json, options.trace);
     }
     return tSession(options).run();
 }

@@ -25,6 +25,9 @@ public:
 
     // Any handle but the invalid one counts as open, 0 included.
     bool isOpened() const noexcept { return handle != nPlatform::invalidHandle(); }
+    // The device file, for a caller that needs the system's own error
+    // numbers of its requests; the proxy still owns it.
+    nPlatform::tHandle getHandle() const noexcept { return handle; }
 
     // Opens the device's path for overlapped reading and writing.
     void open(const tDevice& device, tStatus& status) noexcept {

@@ -1,0 +1,17 @@
+// qvpxie capture FILE: writes the chassis present as a chassis description.
+#ifndef QVDORVAXU_TOOLS_QVPXIE_CAPTURECOMMAND_H
+#define QVDORVAXU_TOOLS_QVPXIE_CAPTURECOMMAND_H
+
+#include <string>
+
+namespace nCapture {
+
+// Returns qvpxie's exit code: 0 when every module was taken, 1 when one
+// could not be (the others are written) or nothing could be listed, 3 when
+// the file could not be written (or, with trace, the debugger output not
+// taken).
+int runCapture(const std::string& file, bool json, bool trace);
+
+} // namespace nCapture
+
+#endif

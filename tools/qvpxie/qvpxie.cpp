@@ -24,6 +24,7 @@
 
 #include "qvdorvaxu.h"
 #include "tools/qvpxie/tDebugOutputViewer.h"
+#include "tools/qvpxie/versionReport.h"
 
 namespace {
 
@@ -40,44 +41,15 @@ using tGetInformation = int(QVDORVAXU_CALL*)(const char*, const char*, unsigned 
 using tUpdateCache = void(QVDORVAXU_CALL*)(nQVBRIXS100_tStatus*);
 
 const char* statusName(int code) {
+#define QVPXIE_STATUS_CASE(name)                                                                   \
+    case name:                                                                                     \
+        return #name;
     switch (code) {
-    case kStatusSuccess:
-        return "kStatusSuccess";
-    case kStatusIOPending:
-        return "kStatusIOPending";
-    case kStatusMemoryFull:
-        return "kStatusMemoryFull";
-    case kStatusFeatureNotSupported:
-        return "kStatusFeatureNotSupported";
-    case kStatusHardwareFault:
-        return "kStatusHardwareFault";
-    case kStatusInvalidParameter:
-        return "kStatusInvalidParameter";
-    case kStatusResourceNotFound:
-        return "kStatusResourceNotFound";
-    case kStatusTimeout:
-        return "kStatusTimeout";
-    case kStatusSoftwareFault:
-        return "kStatusSoftwareFault";
-    case kStatusAccessDenied:
-        return "kStatusAccessDenied";
-    case kStatusResourceNotReady:
-        return "kStatusResourceNotReady";
-    case kStatusEndOfData:
-        return "kStatusEndOfData";
-    case kStatusAlreadyExists:
-        return "kStatusAlreadyExists";
-    case kStatusWaitFailed:
-        return "kStatusWaitFailed";
-    case kStatusBufferTooSmall:
-        return "kStatusBufferTooSmall";
-    case kStatusDeviceRemoved:
-        return "kStatusDeviceRemoved";
-    case kStatusInsufficientPower:
-        return "kStatusInsufficientPower";
+        QVDORVAXU_STATUS_NAMES(QVPXIE_STATUS_CASE)
     default:
         return "unknown status";
     }
+#undef QVPXIE_STATUS_CASE
 }
 
 // A narrow text as a JSON string; bytes above 0x7F are taken as Latin-1,
@@ -355,6 +327,10 @@ int main(int argc, char** argv) {
     // Lines end in LF alone, for the scripts that read them.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    std::string versionDll;
+    if (nVersionReport::requested(argc, argv, versionDll)) {
+        return nVersionReport::print(versionDll) ? kExitSuccess : kExitSetUp;
+    }
     tOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs("usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE\n"

@@ -1,7 +1,9 @@
-# Warnings on and treated as errors, for every target of ours.
+# Warnings on and treated as errors, for every target of ours: its C and C++
+# sources (the resource compiler takes none of these options).
 function(qv_warnings target)
-    target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wpedantic -Werror
-        -Wshadow -Wconversion -Wsign-conversion -Wcast-align -Wformat=2 -Wimplicit-fallthrough
-        $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual>)
+    set(warnings -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion -Wsign-conversion
+                 -Wcast-align -Wformat=2 -Wimplicit-fallthrough)
+    set(cxxWarnings -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:${warnings}>"
+                                             "$<$<COMPILE_LANGUAGE:CXX>:${cxxWarnings}>")
 endfunction()

@@ -8,15 +8,38 @@
  * status code keep a status record of their own for the call; the two
  * functions that take a status record work on the caller's.
  *
- * Any function may be called from several threads at once. A scan
- * (GetCount, UpdateCache) files what it finds aside and puts it in place of
- * the directory in one step when it ends: the lookups (GetName,
- * GetInformation, GetCount_NoCache) answer from the directory as the last
- * finished scan left it and never wait for a device. Scans on several
- * threads run side by side; the directory ends with the scan begun last.
+ * Threads and blocking. Any function may be called from several threads
+ * at once, in any mix. A scan (GetCount, UpdateCache) opens every module and
+ * waits, without a time limit, until its driver has answered the three
+ * requests the library sends: a scan takes as long as its slowest module,
+ * and a request that a driver keeps pending keeps the scan waiting. A scan
+ * files what it finds aside and puts it in place of the directory in one
+ * step when it ends. Scans on several threads run side by side, none waits
+ * for another's modules, and the directory ends with the scan begun last.
+ * The lookups (GetName, GetInformation, GetCount_NoCache) never wait for a
+ * device: they answer from the directory as the last finished scan left it,
+ * waiting at most for the moment in which a scan puts its records in place.
+ * Call no function from DllMain, nor from anything the loader runs while it
+ * loads or unloads a DLL (constructors and destructors of a DLL's static
+ * objects, TLS callbacks): a scan uses SetupAPI, which loads DLLs, and the
+ * loader lock held there would deadlock it. Unload the DLL only once every
+ * call into it has returned.
+ *
+ * Calling convention: every function is __cdecl (QVDORVAXU_CALL), on x86
+ * too, and is exported by its undecorated name and a fixed ordinal. A host's
+ * function pointer types say QVDORVAXU_CALL; Python's ctypes loads the DLL
+ * with ctypes.CDLL, not WinDLL (which calls __stdcall functions).
+ *
+ * Version: qvdorvaxuVersion.h, included below, gives this header's
+ * version (QVDORVAXU_VERSION_MAJOR, _MINOR, _PATCH, and QVDORVAXU_VERSION
+ * to compare against). The DLL carries its own in its version resource
+ * (FileVersion and ProductVersion, read with GetFileVersionInfo and
+ * VerQueryValue); no function reports it.
  */
 #ifndef QVDORVAXU_H
 #define QVDORVAXU_H
+
+#include "qvdorvaxuVersion.h"
 
 #if defined(_WIN32)
 #define QVDORVAXU_CALL __cdecl
@@ -75,6 +98,37 @@ enum {
     kStatusDeviceRemoved = -52020,
     kStatusInsufficientPower = -52021
 };
+
+/*
+ * The status codes above by name, for a host that shows them instead of
+ * writing its own switch: QVDORVAXU_STATUS_NAMES(ENTRY) is
+ * ENTRY(kStatusSuccess) ENTRY(kStatusIOPending) ..., one for each code.
+ * For example, a table of codes and names:
+ *
+ *   #define ROW(code) {code, #code},
+ *   static const struct { int code; const char* name; } names[] = {
+ *       QVDORVAXU_STATUS_NAMES(ROW)};
+ *
+ * or the cases of a switch: #define CASE(code) case code: return #code;
+ */
+#define QVDORVAXU_STATUS_NAMES(ENTRY)                                                              \
+    ENTRY(kStatusSuccess)                                                                          \
+    ENTRY(kStatusIOPending)                                                                        \
+    ENTRY(kStatusMemoryFull)                                                                       \
+    ENTRY(kStatusFeatureNotSupported)                                                              \
+    ENTRY(kStatusHardwareFault)                                                                    \
+    ENTRY(kStatusInvalidParameter)                                                                 \
+    ENTRY(kStatusResourceNotFound)                                                                 \
+    ENTRY(kStatusTimeout)                                                                          \
+    ENTRY(kStatusSoftwareFault)                                                                    \
+    ENTRY(kStatusAccessDenied)                                                                     \
+    ENTRY(kStatusResourceNotReady)                                                                 \
+    ENTRY(kStatusEndOfData)                                                                        \
+    ENTRY(kStatusAlreadyExists)                                                                    \
+    ENTRY(kStatusWaitFailed)                                                                       \
+    ENTRY(kStatusBufferTooSmall)                                                                   \
+    ENTRY(kStatusDeviceRemoved)                                                                    \
+    ENTRY(kStatusInsufficientPower)
 
 /*
  * Ordinal 301. Rescans the chassis, then writes to *count how many modules

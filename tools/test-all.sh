@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Every test: installs what is missing, then configures, builds and tests
-# each preset (native, the two sanitizer builds, Windows x64 and x86 under
-# Wine), then runs the static analysis, the fuzz targets briefly and the unit
-# tests under Valgrind. Exits non-zero if anything fails.
+# Every test: installs what is missing, checks the sources' format, then
+# configures, builds and tests each preset (native, the two sanitizer builds,
+# Windows x64 and x86 under Wine), makes the release package from a clean
+# build and tests it unpacked, then runs the static analysis, the fuzz targets
+# briefly and the unit tests under Valgrind. Exits non-zero if anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -10,6 +11,8 @@ tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 
 presets=(linux linux-asan linux-tsan win64 win32)
 failed=()
+echo "=== format"
+tools/check-format.sh || failed+=("format")
 for preset in "${presets[@]}"; do
     echo "=== $preset"
     if tools/build-preset.sh "$preset"; then
@@ -18,6 +21,14 @@ for preset in "${presets[@]}"; do
         failed+=("$preset (build)")
     fi
 done
+
+echo "=== package"
+if tools/package.sh; then
+    tests/package/packageTest.sh "$(ls -t dist/qvdorvaxu-*-windows.zip | head -n 1)" ||
+        failed+=("package test")
+else
+    failed+=("package")
+fi
 
 echo "=== static analysis"
 tools/static-analysis.sh || failed+=("static analysis")

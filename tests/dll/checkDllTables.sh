@@ -2,9 +2,15 @@
 # Checks the DLL's export table (names and ordinals) and import table (only
 # system DLLs) from its headers, and that its symbol table holds nothing of
 # emulated thread-local storage (MinGW's thread_local, which calls malloc and
-# abort on a thread's first use).
-# usage: checkDllTables.sh OBJDUMP DLL
+# abort on a thread's first use). With --stripped, for the DLL as shipped,
+# the tables only, and that it has no symbol table left.
+# usage: checkDllTables.sh [--stripped] OBJDUMP DLL
 set -euo pipefail
+stripped=false
+if [ "$1" = --stripped ]; then
+    stripped=true
+    shift
+fi
 objdump=$1
 dll=$2
 
@@ -44,7 +50,12 @@ done
 
 symbols=$("$objdump" -t "$dll")
 emutls=$(grep '__emutls' <<<"$symbols" || true)
-if ! grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
+if $stripped; then
+    if grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
+        echo "the DLL still has its symbol table"
+        status=1
+    fi
+elif ! grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
     echo "no symbol table: emulated thread-local storage cannot be looked for"
     status=1
 elif [ -n "$emutls" ]; then

@@ -22,3 +22,24 @@ int qvHeaderUser(void) {
                ? (int)count
                : PXISA_PeripheralModule_GetCount("a", "b", &count);
 }
+
+/* The version macros serve the preprocessor, as a host tests them. */
+#if QVDORVAXU_VERSION < QVDORVAXU_VERSION_NUMBER(0, 1, 0) || !defined(QVDORVAXU_VERSION_TEXT)
+#error "no version, or one older than the first release"
+#endif
+
+/* The status names as a host uses them: each entry is a code of the
+ * enumeration, and no two share a value (the switch would not compile). */
+const char* qvHeaderStatusName(int code);
+
+const char* qvHeaderStatusName(int code) {
+#define QV_NAME_CASE(name)                                                                         \
+    case name:                                                                                     \
+        return #name;
+    switch (code) {
+        QVDORVAXU_STATUS_NAMES(QV_NAME_CASE)
+    default:
+        return "";
+    }
+#undef QV_NAME_CASE
+}

@@ -36,6 +36,7 @@
 #include "tools/qvpxie/jsonText.h"
 #include "tools/qvpxie/statusNames.h"
 #include "tools/qvpxie/tDebugOutputViewer.h"
+#include "tools/qvpxie/versionReport.h"
 #include "tools/qvpxie/watchCommand.h"
 
 namespace {
@@ -337,6 +338,10 @@ int main(int argc, char** argv) {
     // Lines end in LF alone, for the scripts that read them.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    std::string versionDll;
+    if (nVersionReport::requested(argc, argv, versionDll)) {
+        return nVersionReport::print(versionDll) ? kExitSuccess : kExitSetUp;
+    }
     tOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs("usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE\n"

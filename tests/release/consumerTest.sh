@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# A host vendor's project against the installed package: installs the build
+# into a prefix of its own, checks that nothing installed names the build or
+# source tree, configures tests/consumer with find_package against that
+# prefix alone, builds it and runs its program under Wine. With OTHER_TOOLCHAIN
+# it also sees a project of the other architecture refused at configure time.
+# usage: consumerTest.sh BUILD_DIR TOOLCHAIN WINE_PREFIX BITS VERSION [OTHER_TOOLCHAIN]
+set -uo pipefail
+build=$1
+toolchain=$2
+winePrefix=$3
+bits=$4
+version=$5
+otherToolchain=${6:-}
+here=$(cd "$(dirname "$0")" && pwd)
+source=$(cd "$here/../.." && pwd)
+work=$build/consumerTest
+rm -rf "$work"
+mkdir -p "$work"
+fail() {
+    echo "FAILED: $1"
+    [ -f "$work/log" ] && tail -n 30 "$work/log"
+    exit 1
+}
+
+cmake --install "$build" --prefix "$work/prefix" >"$work/log" 2>&1 || fail "cmake --install"
+if grep -rlF -e "$build" -e "$source" "$work/prefix/lib/cmake"; then
+    fail "the installed package config names the build or source tree"
+fi
+configure() {
+    cmake -S "$source/tests/consumer" -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$2" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" \
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
+        >"$work/log" 2>&1
+}
+configure "$work/build" "$toolchain" || fail "configuring the consumer"
+grep -qxF -- "-- qvdorvaxu $version in $work/prefix/lib/cmake/qvdorvaxu" "$work/log" ||
+    fail "find_package found another qvdorvaxu"
+cmake --build "$work/build" >"$work/log" 2>&1 || fail "building the consumer"
+IFS=. read -r major minor patch <<<"$version"
+number=$((major * 10000 + minor * 100 + patch))
+"$here/expectOutput.sh" "package $version, header $version ($number): ACME X-1: status 0, 0 modules" \
+    "$source/tools/wine-run.sh" "$winePrefix" "$bits" "$work/build/consumer.exe" ||
+    fail "the consumer's program"
+if [ -n "$otherToolchain" ]; then
+    ! configure "$work/other" "$otherToolchain" || fail "a project of the other architecture found the package"
+    grep -qE "qvdorvaxuConfig.cmake, version: $version \((64|32)bit\)" "$work/log" ||
+        fail "refused for another reason"
+fi
+echo "consumer: built against the installed package and ran"

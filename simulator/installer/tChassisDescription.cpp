@@ -336,9 +336,18 @@ private:
 bool tChassisDescription::parse(const std::string& text, const std::string& fileName,
                                 tChassisDescription& result, std::string& error) {
     result.modules.clear();
+    // Windows editors start a UTF-8 file with a byte order mark; positions
+    // in messages count from after it.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    const std::size_t start =
+        text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    if (text.size() == start) {
+        error = fileName + ": empty";
+        return false;
+    }
     tJsonValue document;
     std::string syntaxError;
-    if (!tJsonValue::parse(text, document, syntaxError)) {
+    if (!tJsonValue::parse(text.substr(start), document, syntaxError)) {
         error = fileName + ": " + syntaxError;
         return false;
     }

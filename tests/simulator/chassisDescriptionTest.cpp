@@ -98,6 +98,16 @@ TEST(ChassisDescription, optionalFieldsHaveDefaults) {
     }
 }
 
+// As Windows editors write UTF-8: a byte order mark first.
+TEST(ChassisDescription, aByteOrderMarkStartsTheText) {
+    const std::string text = oneModule(kNames + ", " + kIdentity);
+    const tChassisDescription plain = parsed(text);
+    const tChassisDescription marked = parsed("\xEF\xBB\xBF" + text);
+    ASSERT_EQ(marked.modules.size(), 1u);
+    EXPECT_EQ(marked.modules[0].identity, plain.modules[0].identity);
+    EXPECT_EQ(marked.modules[0].manufacturer, u"ACME");
+}
+
 TEST(ChassisDescription, anEmptyChassisIsValid) {
     EXPECT_TRUE(parsed("{\"modules\": []}").modules.empty());
 }
@@ -173,7 +183,13 @@ TEST(ChassisDescription, faultsAreNamedByFileModuleAndField) {
     };
     const std::string module = kNames + ", " + kIdentity;
     const tCase cases[] = {
+        {"", "chassis.json: empty"},
+        {"\xEF\xBB\xBF", "chassis.json: empty"},
+        {" ", "chassis.json: line 1, column 2: the document ends where a value should be"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{\"modules\": []}",
+         "chassis.json: line 1, column 1: unexpected character"},
         {"{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
+        {"\xEF\xBB\xBF{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
         {"[]", "chassis.json: expected an object with the field \"modules\""},
         {"{}", "chassis.json: field \"modules\": missing"},
         {"{\"modules\": {}}",

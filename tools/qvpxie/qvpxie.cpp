@@ -12,7 +12,9 @@
 //
 // Exit codes: 0 success (also after a warning), 1 the library returned an
 // error, 2 wrong usage, 3 the library could not be loaded, lacks an export,
-// or (with --trace) the debugger output could not be taken.
+// or (with --trace) the debugger output could not be taken. With --json the
+// standard output is one JSON object whatever the exit code: for 2 and 3
+// {"exitCode": N, "reason": "..."}.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,27 +109,58 @@ struct tOptions {
     std::vector<std::string> words; // the command and its arguments
 };
 
-bool parseOptions(int argc, char** argv, tOptions& options) {
+// Reads the command line; false with the reason, naming the argument, when
+// it is wrong. Every word is looked at, so that --json counts wherever it is.
+bool parseOptions(int argc, char** argv, tOptions& options, std::string& reason) {
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "--json") {
             options.json = true;
         } else if (word == "--trace") {
             options.trace = true;
-        } else if (word == "--dll" && i + 1 < argc) {
-            options.dll = argv[++i];
+        } else if (word == "--dll") {
+            if (i + 1 < argc) {
+                options.dll = argv[++i];
+            } else if (reason.empty()) {
+                reason = "--dll needs a path";
+            }
         } else if (word.compare(0, 2, "--") == 0) {
-            return false;
+            if (reason.empty()) {
+                reason = "unknown option " + word;
+            }
         } else {
             options.words.push_back(word);
         }
     }
+    if (!reason.empty()) {
+        return false;
+    }
     if (options.words.empty()) {
+        reason = "no command (count, list or info)";
         return false;
     }
     const std::string& command = options.words[0];
-    return ((command == "count" || command == "list") && options.words.size() == 3) ||
-           (command == "info" && options.words.size() == 2);
+    const std::size_t wanted = command == "count" || command == "list" ? 3
+                               : command == "info"                     ? 2
+                                                                       : 0;
+    if (wanted == 0) {
+        reason = "unknown command \"" + command + "\"";
+    } else if (options.words.size() < wanted) {
+        reason = command + (wanted == 3 ? " needs MFG and DEVICE" : " needs NAME");
+    } else if (options.words.size() > wanted) {
+        reason = "unexpected argument \"" + options.words[wanted] + "\" after " + command;
+    }
+    return reason.empty();
+}
+
+// A failure before the library answers anything: the reason on standard
+// error and, with --json, as the one JSON object on standard output.
+int failBeforeCall(bool json, int exitCode, const std::string& reason) {
+    std::fprintf(stderr, "qvpxie: %s\n", reason.c_str());
+    if (json) {
+        std::printf("{\"exitCode\": %d, \"reason\": %s}\n", exitCode, quoted(reason).c_str());
+    }
+    return exitCode;
 }
 
 // One run of a command: calls into the library and writes what it answers.
@@ -147,8 +180,7 @@ public:
         if (options_.trace) {
             std::string error;
             if (!viewer.start(error)) {
-                std::fprintf(stderr, "qvpxie: --trace: %s\n", error.c_str());
-                return kExitSetUp;
+                return failBeforeCall(options_.json, kExitSetUp, "--trace: " + error);
             }
             viewer_ = &viewer;
         }
@@ -180,7 +212,7 @@ private:
     bool find(const char* name, tFunction& function) {
         FARPROC address = GetProcAddress(library_, name);
         if (address == nullptr) {
-            std::fprintf(stderr, "qvpxie: %s has no export %s\n", options_.dll.c_str(), name);
+            failBeforeCall(options_.json, kExitSetUp, options_.dll + " has no export " + name);
             return false;
         }
         function = reinterpret_cast<tFunction>(reinterpret_cast<void (*)()>(address));
@@ -191,9 +223,10 @@ private:
         library_ = LoadLibraryA(options_.dll.c_str());
         flushTrace();
         if (library_ == nullptr) {
-            std::fprintf(stderr, "qvpxie: cannot load %s: error %lu\n", options_.dll.c_str(),
-                         GetLastError());
-            return kExitSetUp;
+            const unsigned long error = GetLastError();
+            return failBeforeCall(options_.json, kExitSetUp,
+                                  "cannot load " + options_.dll + ": error " +
+                                      std::to_string(error));
         }
         bool found = find("PXISA_PeripheralModule_GetCount", getCount_) &&
                      find("PXISA_PeripheralModule_GetName", getName_) &&
@@ -356,7 +389,9 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     tOptions options;
-    if (!parseOptions(argc, argv, options)) {
+    std::string reason;
+    if (!parseOptions(argc, argv, options, reason)) {
+        failBeforeCall(options.json, kExitUsage, reason);
         std::fputs("usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE\n"
                    "       qvpxie [--json] [--dll PATH] [--trace] list MFG DEVICE\n"
                    "       qvpxie [--json] [--dll PATH] [--trace] info NAME\n",

@@ -200,6 +200,10 @@ TEST(ChassisDescription, faultsAreNamedByFileModuleAndField) {
          "chassis.json: module 1, field \"identity\": missing"},
         {oneModule(module + ", \"colour\": \"red\""),
          "chassis.json: module 0, field \"colour\": unknown field"},
+        // A name from the file stays on one line.
+        {oneModule(module + ", \"col\\nour\\\"\": 1"),
+         "chassis.json: module 0, field \"col\\u000aour\\\"\": unknown field"},
+        {"{\"modules\": [], \"\\t\": 1}", "chassis.json: field \"\\u0009\": unknown field"},
         {oneModule(kNames + ", \"identity\": \"12 0d 02\""),
          "chassis.json: module 0, field \"identity\": expected 24 bytes, found 3"},
         {oneModule(kNames + ", \"identity\": \"1 20d\""),

@@ -19,8 +19,8 @@ done
 # the same SetupAPI calls, and the readers' latency while a module pends.
 chassisFiles=$(mktemp -d)
 trap 'rm -rf "$chassisFiles"' EXIT
-# shellcheck source=tests/endToEnd/chassisScript.sh
-. tests/endToEnd/chassisScript.sh
+# shellcheck source=tests/endToEnd/chassisFiles.sh
+. tests/endToEnd/chassisFiles.sh
 for modules in 1 64 256; do
     writeChassis "$chassisFiles/chassis$modules.json" $modules
 done

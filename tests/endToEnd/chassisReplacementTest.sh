@@ -4,13 +4,8 @@
 # installed.
 # usage: chassisReplacementTest.sh PREFIX BITS QVPXIE QVSIM_SETUP
 set -uo pipefail
-prefix=$(realpath -m "$1")
-bits=$2
-qvpxie=$3
-setup=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/chassisScript.sh"
+# shellcheck source=tests/endToEnd/chassisScript.sh
+. "$(dirname "$0")/chassisScript.sh" "$@"
 
 writeChassis "$work/small.json" 18
 writeChassis "$work/large.json" 128

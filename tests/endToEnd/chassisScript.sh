@@ -1,27 +1,19 @@
-# Shared by the chassis scripts of tests/endToEnd (sourced): running the
-# host tool and the installer in the test prefix, writing chassis files of
-# many modules, and checking steps. Expects prefix, bits, qvpxie, setup and
-# work to be set.
+# Shared by the chassis scripts of tests/endToEnd, sourced with their
+# arguments PREFIX BITS QVPXIE QVSIM_SETUP: running the host tool and the
+# installer in the test prefix, a work folder, and checking steps.
+prefix=$(realpath -m "$1")
+bits=$2
+qvpxie=$3
+setup=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
+# shellcheck source=tests/endToEnd/chassisFiles.sh
+. "$(dirname "${BASH_SOURCE[0]}")/chassisFiles.sh"
 
 run() { "$(dirname "$0")/../../tools/wine-run.sh" "$prefix" "$bits" "$@" </dev/null; }
 setupRun() { "$(dirname "$0")/../../tools/wine-run.sh" "$prefix" 64 "$setup" "$@" </dev/null; }
-
-# writeChassis FILE COUNT: COUNT modules of the pair (ACME, X-1), each with
-# a bus location and an ID number of its own (module i: bus 1 + i / 32,
-# device i % 32, ID number i).
-writeChassis() {
-    local file=$1 count=$2 i
-    {
-        echo '{ "modules": ['
-        for ((i = 0; i < count; ++i)); do
-            printf '  {"manufacturer": "ACME", "device": "X-1", "identity": {"bus": %d, "device": %d, "function": 0, "attribute0": 7, "attribute101": 3, "attribute102": 33, "idWords": ["0x1234", "0xab", "0xf00", "0xffff"], "idNumber": %d}}%s\n' \
-                $((1 + i / 32)) $((i % 32)) "$i" "$([ $((i + 1)) -lt "$count" ] && echo ,)"
-        done
-        echo '] }'
-    } >"$file"
-}
 
 # check NAME EXPECTED ACTUAL: one step, passed when the two texts agree.
 check() {

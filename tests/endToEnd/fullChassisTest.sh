@@ -6,13 +6,8 @@
 # sessions start quickly.
 # usage: fullChassisTest.sh PREFIX BITS QVPXIE QVSIM_SETUP
 set -uo pipefail
-prefix=$(realpath -m "$1")
-bits=$2
-qvpxie=$3
-setup=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/chassisScript.sh"
+# shellcheck source=tests/endToEnd/chassisScript.sh
+. "$(dirname "$0")/chassisScript.sh" "$@"
 
 modules=256
 writeChassis "$work/full.json" $modules

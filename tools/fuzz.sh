@@ -16,7 +16,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-targets=(hardwareId moduleRecord statusRecord trace refresh)
+targets=(hardwareId moduleRecord statusRecord trace refresh chassis)
 seconds=20
 long=false
 jobs=$(nproc)
@@ -34,9 +34,10 @@ done
 
 # The longest input each target is given.
 declare -A maxLength=([hardwareId]=1024 [moduleRecord]=1100 [statusRecord]=4096 [trace]=4096
-    [refresh]=6000)
+    [refresh]=6000 [chassis]=16384)
 # Tokens that the hardware identifier parse looks for.
-declare -A dictionary=([hardwareId]=tests/fuzz/hardwareId.dict [refresh]=tests/fuzz/hardwareId.dict)
+declare -A dictionary=([hardwareId]=tests/fuzz/hardwareId.dict [refresh]=tests/fuzz/hardwareId.dict
+    [chassis]=tests/fuzz/chassis.dict)
 
 tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 build=build/linux-fuzz

@@ -9,6 +9,10 @@
  * Requests are never held up in a dispatch routine: the host's I/O is served
  * on one thread, so a delayed answer is a pending request that a work item
  * completes from a worker thread.
+ *
+ * A module taken out (surprise removal or removal) completes its pending
+ * requests at once with STATUS_DEVICE_REMOVED, as a real driver does, and
+ * fails every request that comes after with the same status.
  */
 #include <ntddk.h>
 
@@ -29,6 +33,7 @@ typedef struct tModule {
     DEVICE_OBJECT* pdo;
     DEVICE_OBJECT* lower;
     IO_REMOVE_LOCK removeLock;
+    KEVENT removed; /* set once the module is being taken out */
     UNICODE_STRING interfaceName;
     BOOLEAN interfaceEnabled;
     UCHAR identity[QVSIM_IDENTITY_SIZE];
@@ -143,6 +148,7 @@ static NTSTATUS addDevice(DRIVER_OBJECT* driver, DEVICE_OBJECT* pdo) {
     module->self = fdo;
     module->pdo = pdo;
     IoInitializeRemoveLock(&module->removeLock, QVSIM_POOL_TAG, 0, 0);
+    KeInitializeEvent(&module->removed, NotificationEvent, FALSE);
 
     status = readParameters(module);
     if (NT_SUCCESS(status)) {
@@ -164,7 +170,9 @@ static NTSTATUS addDevice(DRIVER_OBJECT* driver, DEVICE_OBJECT* pdo) {
     return STATUS_SUCCESS;
 }
 
-static void disableInterface(tModule* module) {
+/* The module is being taken out: pending requests end, new ones fail. */
+static void takeOut(tModule* module) {
+    KeSetEvent(&module->removed, IO_NO_INCREMENT, FALSE);
     if (module->interfaceEnabled) {
         IoSetDeviceInterfaceState(&module->interfaceName, FALSE);
         module->interfaceEnabled = FALSE;
@@ -217,8 +225,8 @@ static NTSTATUS dispatchPnp(DEVICE_OBJECT* device, IRP* irp) {
         break;
 
     case IRP_MN_REMOVE_DEVICE:
-        disableInterface(module);
-        /* Waits for delayed requests still in flight: their work items complete them. */
+        takeOut(module);
+        /* Waits for delayed requests still in flight: their work items end them at once. */
         IoReleaseRemoveLockAndWait(&module->removeLock, irp);
         irp->IoStatus.Status = STATUS_SUCCESS;
         status = passDown(module, irp);
@@ -228,7 +236,7 @@ static NTSTATUS dispatchPnp(DEVICE_OBJECT* device, IRP* irp) {
         return status;
 
     case IRP_MN_SURPRISE_REMOVAL:
-        disableInterface(module);
+        takeOut(module);
         irp->IoStatus.Status = STATUS_SUCCESS;
         status = passDown(module, irp);
         break;
@@ -300,11 +308,16 @@ static void completeDelayedRequest(DEVICE_OBJECT* device, void* context) {
     ULONG index = requestIndex(stack->Parameters.DeviceIoControl.IoControlCode);
     LARGE_INTEGER interval;
 
-    /* A worker thread may wait; relative times are negative, in 100 ns units. */
+    /* A worker thread may wait: for the delay, or until the module is taken
+     * out. Relative times are negative, in 100 ns units. */
     interval.QuadPart = -10000LL * (LONGLONG)delayed->milliseconds;
-    KeDelayExecutionThread(KernelMode, FALSE, &interval);
-    completeRequest(irp, STATUS_SUCCESS,
-                    answerRequest(module, index, (UCHAR*)irp->AssociatedIrp.SystemBuffer));
+    if (KeWaitForSingleObject(&module->removed, Executive, KernelMode, FALSE, &interval) ==
+        STATUS_SUCCESS) {
+        completeRequest(irp, STATUS_DEVICE_REMOVED, 0);
+    } else {
+        completeRequest(irp, STATUS_SUCCESS,
+                        answerRequest(module, index, (UCHAR*)irp->AssociatedIrp.SystemBuffer));
+    }
     IoReleaseRemoveLock(&module->removeLock, irp);
     IoFreeWorkItem(delayed->workItem);
     ExFreePoolWithTag(delayed, QVSIM_POOL_TAG);
@@ -319,10 +332,12 @@ static NTSTATUS dispatchDeviceControl(DEVICE_OBJECT* device, IRP* irp) {
     tDelayedRequest* delayed;
     NTSTATUS status = IoAcquireRemoveLock(&module->removeLock, irp);
     if (!NT_SUCCESS(status)) {
-        return completeRequest(irp, status, 0);
+        return completeRequest(irp, STATUS_DEVICE_REMOVED, 0);
     }
 
-    if (index == QVSIM_REQUEST_COUNT) {
+    if (KeReadStateEvent(&module->removed) != 0) {
+        status = completeRequest(irp, STATUS_DEVICE_REMOVED, 0);
+    } else if (index == QVSIM_REQUEST_COUNT) {
         status = completeRequest(irp, STATUS_INVALID_DEVICE_REQUEST, 0);
     } else if ((answer = &module->answers[index])->kind == QVSIM_ANSWER_FAIL) {
         status = completeRequest(irp, (NTSTATUS)answer->argument, 0);

@@ -1,22 +1,58 @@
 #include "simulator/installer/driverService.h"
 
+#include <cstdlib>
+
 #include "simulator/driver/qvsimParameters.h"
+#include "simulator/installer/serviceState.h"
 #include "simulator/installer/tFailure.h"
 #include "simulator/installer/unicodeText.h"
+#include "simulator/installer/win32Handles.h"
 
 namespace nSetup {
 namespace {
 
 // Wine's service control that makes a loaded driver's service enumerate its
-// root devices again; SetupAPI sends the same when it removes a device.
+// root devices again: it starts the devices it has not seen and removes those
+// that are gone. SetupAPI sends the same when it removes a device.
 constexpr DWORD kReenumerateRootDevices = 128;
 
-DWORD serviceState(SC_HANDLE service) {
+// How long Wine's service control manager waits for a service to answer a
+// request, starting it included. Starting the driver at the start of a
+// session enumerates every module, and Wine registers each module's interface
+// in time that grows with the number of interfaces of the class: 256 modules
+// take tens of seconds, far beyond the default of 10 s.
+constexpr DWORD kServiceRequestMilliseconds = 180000;
+
+[[noreturn]] void failLeavingState(const std::string& what, DWORD error, SC_HANDLE service) {
     SERVICE_STATUS status{};
-    if (!QueryServiceStatus(service, &status)) {
-        failWithLastError("cannot query the service " QVSIM_SERVICE_NAME);
+    std::string state = QueryServiceStatus(service, &status)
+                            ? serviceStateName(status.dwCurrentState)
+                            : "of unknown state";
+    throw tFailure{what + ": " + systemMessage(error) + "; the service " QVSIM_SERVICE_NAME " is " +
+                   state};
+}
+
+// Sends control to the service; false when the service does not run. While
+// the service is changing its state (error 1061) it is waited for and asked
+// again, within the bound.
+bool sendControl(SC_HANDLE service, DWORD control, const char* what) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        SERVICE_STATUS status{};
+        if (ControlService(service, control, &status)) {
+            return true;
+        }
+        DWORD error = GetLastError();
+        if (error == ERROR_SERVICE_NOT_ACTIVE) {
+            return false;
+        }
+        if (error != ERROR_SERVICE_CANNOT_ACCEPT_CTRL ||
+            GetTickCount() - start > kServiceWaitMilliseconds) {
+            failLeavingState(what, error, service);
+        }
+        settledServiceState(service, what);
+        Sleep(10);
     }
-    return status.dwCurrentState;
 }
 
 } // namespace
@@ -81,31 +117,57 @@ SC_HANDLE createDriverService(SC_HANDLE manager, const std::wstring& driverPath)
 }
 
 void stopDriver(SC_HANDLE service) {
-    if (serviceState(service) == SERVICE_STOPPED) {
+    static const char what[] = "cannot stop the driver";
+    if (settledServiceState(service, what) == SERVICE_STOPPED) {
         return;
     }
-    SERVICE_STATUS status{};
-    if (!ControlService(service, SERVICE_CONTROL_STOP, &status) &&
-        GetLastError() != ERROR_SERVICE_NOT_ACTIVE) {
-        failWithLastError("cannot stop the driver");
-    }
-    DWORD start = GetTickCount();
-    while (serviceState(service) != SERVICE_STOPPED) {
-        if (GetTickCount() - start > kWaitMilliseconds) {
-            throw tFailure{"the driver did not stop"};
-        }
-        Sleep(10);
-    }
+    sendControl(service, SERVICE_CONTROL_STOP, what);
+    waitForServiceState(service, SERVICE_STOPPED, "the driver did not stop");
 }
 
 void startDriver(SC_HANDLE service) {
-    if (serviceState(service) == SERVICE_RUNNING) {
-        SERVICE_STATUS status{};
-        if (!ControlService(service, kReenumerateRootDevices, &status)) {
-            failWithLastError("cannot have the driver look for new devices");
-        }
-    } else if (!StartServiceA(service, 0, nullptr)) {
-        failWithLastError("cannot start the driver");
+    static const char what[] = "cannot start the driver";
+    if (settledServiceState(service, what) == SERVICE_RUNNING) {
+        lookForNewDevices(service);
+        return;
+    }
+    if (!StartServiceA(service, 0, nullptr) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
+        failLeavingState(what, GetLastError(), service);
+    }
+    waitForServiceState(service, SERVICE_RUNNING, "the driver did not start");
+}
+
+void lookForNewDevices(SC_HANDLE service) {
+    static const char what[] = "cannot have the driver look for devices";
+    if (!sendControl(service, kReenumerateRootDevices, what)) {
+        failLeavingState(what, ERROR_SERVICE_NOT_ACTIVE, service);
+    }
+}
+
+void allowSlowDriverStarts() {
+    static const char key[] = "SYSTEM\\CurrentControlSet\\Control";
+    static const char name[] = "ServicesPipeTimeout";
+    tRegistryKey control;
+    LSTATUS result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                                   control.receive());
+    if (result != ERROR_SUCCESS) {
+        failWith(std::string("cannot open ") + key, static_cast<DWORD>(result));
+    }
+    // A text of decimal digits, as Windows keeps it; a longer one is left as it is.
+    char current[16] = "";
+    DWORD size = sizeof current - 1;
+    DWORD type = 0;
+    if (RegQueryValueExA(control.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(current),
+                         &size) == ERROR_SUCCESS &&
+        type == REG_SZ && std::strtoul(current, nullptr, 10) >= kServiceRequestMilliseconds) {
+        return;
+    }
+    const std::string wanted = std::to_string(kServiceRequestMilliseconds);
+    result = RegSetValueExA(control.get(), name, 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(wanted.c_str()),
+                            static_cast<DWORD>(wanted.size() + 1));
+    if (result != ERROR_SUCCESS) {
+        failWith(std::string("cannot write ") + key + "\\" + name, static_cast<DWORD>(result));
     }
 }
 

@@ -1,9 +1,11 @@
 #include "simulator/installer/moduleDevices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -13,6 +15,7 @@
 #include "simulator/installer/driverService.h"
 #include "simulator/installer/moduleNames.h"
 #include "simulator/installer/registryValues.h"
+#include "simulator/installer/serviceState.h"
 #include "simulator/installer/storedChassis.h"
 #include "simulator/installer/tFailure.h"
 #include "simulator/installer/win32Handles.h"
@@ -26,6 +29,10 @@ const GUID kSetupClass = {
     0x4d36e97d, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 constexpr std::size_t kMaxDeviceIdLength = 200; // MAX_DEVICE_ID_LEN of the configuration manager
+
+// Devices the driver removes in one request: a few milliseconds each, well
+// inside the time Wine's service control manager waits for the request.
+constexpr std::size_t kRemovalBatch = 64;
 
 std::string upperCase(std::string text) {
     for (char& c : text) {
@@ -43,21 +50,53 @@ bool isDevicePresent(std::size_t index) {
     return SetupDiOpenDeviceInfoA(set.get(), instanceId(index).c_str(), nullptr, 0, &data) != 0;
 }
 
-// Removes the devices whose instance IDs pass the filter; with a running
-// driver, SetupAPI has it remove its device objects at once.
+// The driver's service, or null when it is not installed or does not run.
+SC_HANDLE runningDriver(SC_HANDLE manager) {
+    SC_HANDLE service = openDriverService(manager);
+    if (service != nullptr &&
+        settledServiceState(service, "cannot take modules out") != SERVICE_RUNNING) {
+        CloseServiceHandle(service);
+        service = nullptr;
+    }
+    return service;
+}
+
+// Removes the devices whose instance IDs pass the filter. SetupAPI's removal
+// asks the driver to look for devices once per device, and ignores its
+// failure; instead, a batch at a time, the devices lose their service value
+// and one request has the driver remove them all; then SetupAPI removes
+// them from the registry, with their interfaces, without asking the driver.
 template <typename tFilter>
 void removeDevices(tFilter filter) {
     tDeviceSet set(SetupDiGetClassDevsA(nullptr, "ROOT", nullptr, DIGCF_ALLCLASSES));
+    std::vector<std::pair<SP_DEVINFO_DATA, std::string>> chosen;
     SP_DEVINFO_DATA data{};
     data.cbSize = sizeof data;
     for (DWORD i = 0; SetupDiEnumDeviceInfo(set.get(), i, &data); ++i) {
         char id[kMaxDeviceIdLength];
-        if (!SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr) ||
-            !filter(upperCase(id))) {
-            continue;
+        if (SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr) &&
+            filter(upperCase(id))) {
+            chosen.emplace_back(data, id);
         }
-        if (!SetupDiRemoveDevice(set.get(), &data)) {
-            failWithLastError(std::string("cannot remove device ") + id);
+    }
+    tServiceHandle manager(openManager());
+    tServiceHandle driver(runningDriver(manager.get()));
+    for (std::size_t first = 0; first < chosen.size(); first += kRemovalBatch) {
+        const std::size_t end = std::min(chosen.size(), first + kRemovalBatch);
+        for (std::size_t i = first; i < end; ++i) {
+            static const BYTE none[] = "";
+            if (!SetupDiSetDeviceRegistryPropertyA(set.get(), &chosen[i].first, SPDRP_SERVICE, none,
+                                                   sizeof none)) {
+                failWithLastError("cannot detach device " + chosen[i].second + " from its driver");
+            }
+        }
+        if (driver.get() != nullptr) {
+            lookForNewDevices(driver.get());
+        }
+    }
+    for (auto& device : chosen) {
+        if (!SetupDiRemoveDevice(set.get(), &device.first)) {
+            failWithLastError("cannot remove device " + device.second);
         }
     }
 }

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,13 +43,16 @@ using nSetup::unplugModule;
 
 tChassisDescription readChassis(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
+    std::string text;
+    if (file) {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (!file && !file.eof()) {
         throw tFailure{fileName + ": cannot be read"};
     }
     tChassisDescription chassis;
     std::string error;
-    if (!tChassisDescription::parse(text.str(), fileName, chassis, error)) {
+    if (!tChassisDescription::parse(text, fileName, chassis, error)) {
         throw tFailure{error};
     }
     return chassis;

@@ -1,5 +1,6 @@
 #include "simulator/installer/tChassisDescription.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "simulator/installer/tJsonValue.h"
@@ -54,6 +55,26 @@ bool parseNumberText(const std::string& text, std::uint64_t maximum, std::uint64
         return parseDigits(text.substr(2), 16, maximum, value);
     }
     return parseDigits(text, 10, maximum, value);
+}
+
+// A name from the file as a message shows it: on one line, with quotes,
+// backslashes and control characters escaped as JSON writes them.
+std::string shown(const std::string& name) {
+    std::string text;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 bool isSpace(char c) {
@@ -115,7 +136,7 @@ private:
 
     bool fail(const std::string& field, const std::string& what) {
         error_ = fileName_ + ": module " + std::to_string(index_) +
-                 (field.empty() ? "" : ", field \"" + field + "\"") + ": " + what;
+                 (field.empty() ? "" : ", field \"" + shown(field) + "\"") + ": " + what;
         return false;
     }
 
@@ -221,7 +242,7 @@ private:
                 known = known || member.first == byteField.name;
             }
             if (!known) {
-                return fail("identity", "\"" + member.first + "\": unknown field");
+                return fail("identity", "\"" + shown(member.first) + "\": unknown field");
             }
         }
         module.identity.fill(0);
@@ -274,7 +295,8 @@ private:
 
     bool readAnswer(const std::string& code, const tJsonValue& value, tAnswer& answer) {
         const std::string expected =
-            "\"" + code + "\": expected \"immediate\", \"pending:<ms>\" or \"fail:<NTSTATUS>\"";
+            "\"" + shown(code) +
+            "\": expected \"immediate\", \"pending:<ms>\" or \"fail:<NTSTATUS>\"";
         if (value.kind != tJsonValue::tKind::string) {
             return fail("requests", expected);
         }
@@ -286,14 +308,15 @@ private:
             if (!parseDigits(text.substr(8), 10, tChassisDescription::kMaxPendingMilliseconds,
                              number)) {
                 return fail("requests",
-                            "\"" + code + "\": the delay is a number of milliseconds from 0 to " +
+                            "\"" + shown(code) +
+                                "\": the delay is a number of milliseconds from 0 to " +
                                 std::to_string(tChassisDescription::kMaxPendingMilliseconds));
             }
             answer = tAnswer{QVSIM_ANSWER_PENDING, static_cast<std::uint32_t>(number)};
         } else if (text.compare(0, 5, "fail:") == 0) {
             if (!parseNumberText(text.substr(5), 0xFFFFFFFFu, number) ||
                 (number & 0x80000000u) == 0) {
-                return fail("requests", "\"" + code +
+                return fail("requests", "\"" + shown(code) +
                                             "\": expected a failure NTSTATUS such as 0xC0000185 "
                                             "(warning or error severity)");
             }
@@ -319,7 +342,7 @@ private:
                 }
             }
             if (index == QVSIM_REQUEST_COUNT) {
-                return fail("requests", "\"" + member.first +
+                return fail("requests", "\"" + shown(member.first) +
                                             "\": not a request a module answers (0x226000, "
                                             "0x226004 or 0x226008)");
             }
@@ -336,9 +359,18 @@ private:
 bool tChassisDescription::parse(const std::string& text, const std::string& fileName,
                                 tChassisDescription& result, std::string& error) {
     result.modules.clear();
+    // Windows editors start a UTF-8 file with a byte order mark; positions
+    // in messages count from after it.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    const std::size_t start =
+        text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    if (text.size() == start) {
+        error = fileName + ": empty";
+        return false;
+    }
     tJsonValue document;
     std::string syntaxError;
-    if (!tJsonValue::parse(text, document, syntaxError)) {
+    if (!tJsonValue::parse(text.substr(start), document, syntaxError)) {
         error = fileName + ": " + syntaxError;
         return false;
     }
@@ -348,7 +380,7 @@ bool tChassisDescription::parse(const std::string& text, const std::string& file
     }
     for (const auto& member : document.members) {
         if (member.first != "modules") {
-            error = fileName + ": field \"" + member.first + "\": unknown field";
+            error = fileName + ": field \"" + shown(member.first) + "\": unknown field";
             return false;
         }
     }

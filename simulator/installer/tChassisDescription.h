@@ -38,7 +38,8 @@ public:
     static constexpr const char* kDefaultHardwareId = "QVSIM\\MODULE";
     static constexpr const char16_t* kDefaultDescription = u"Simulated PXI Express module";
 
-    // Reads a description from the file's text. On any fault returns false
+    // Reads a description from the file's text (UTF-8, with or without a
+    // byte order mark). On any fault returns false
     // and sets error to one line naming fileName and, where there is one,
     // the module index and the field.
     static bool parse(const std::string& text, const std::string& fileName,

@@ -128,16 +128,21 @@ setupRun unplug 1 >/dev/null 2>&1 || fail "watch: unplug"
 sleep 1.5
 setupRun plug 1 >/dev/null 2>&1 || fail "watch: plug"
 wait "$watcher" || fail "watch: exit code $?"
+# A scan that meets the module while it leaves may fail (the device is
+# removed under it): such a line says so, and the next scan that succeeds
+# reports the change against the last one that did.
 removed='"count": 2, "added": [], "removed": [{"name": "1234 ab f00 ffff #2", "resourceName": "PXI0::2-13.2::INSTR"}]}'
 added='"count": 3, "added": [{"name": "1234 ab f00 ffff #2", "resourceName": "PXI0::2-13.2::INSTR"}], "removed": []}'
-if [ "$(wc -l <"$work/watch.out")" -ne 2 ] ||
-    [ "$(sed -n 1p "$work/watch.out" | grep -cF -- "$removed")" -ne 1 ] ||
-    [ "$(sed -n 2p "$work/watch.out" | grep -cF -- "$added")" -ne 1 ]; then
+grep -F '"status": 0,' "$work/watch.out" >"$work/watch.changes"
+if [ "$(wc -l <"$work/watch.changes")" -ne 2 ] ||
+    [ "$(sed -n 1p "$work/watch.changes" | grep -cF -- "$removed")" -ne 1 ] ||
+    [ "$(sed -n 2p "$work/watch.changes" | grep -cF -- "$added")" -ne 1 ] ||
+    grep -vF '"status": 0,' "$work/watch.out" | grep -qv '"status": -'; then
     fail "watch: expected a line for the unplugged module and one for its return"
     sed 's/^/  stdout: /' "$work/watch.out"
     sed 's/^/  stderr: /' "$work/watch.err"
 else
-    echo "watch: $(wc -l <"$work/watch.out") lines, as expected"
+    echo "watch: the two changes, and $(($(wc -l <"$work/watch.out") - 2)) failed scans between"
 fi
 
 echo "$failed failed"

@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(NtStatus, tFailingRequestTest,
                          ::testing::Values(tFailure{"0xC0000185", kStatusHardwareFault},
                                            tFailure{"0xC0000022", kStatusAccessDenied},
                                            tFailure{"0xC0000010", kStatusFeatureNotSupported},
-                                           tFailure{"0xC000009A", kStatusMemoryFull}),
+                                           tFailure{"0xC000009A", kStatusMemoryFull},
+                                           tFailure{"0xC00002B6", kStatusDeviceRemoved}),
                          [](const ::testing::TestParamInfo<tFailure>& failure) {
                              return std::string(failure.param.ntStatus + 2);
                          });

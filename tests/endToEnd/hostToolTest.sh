@@ -59,6 +59,9 @@ cat >"$work/malformed.json" <<JSON
 { "modules": [ { "manufacturer": "A", "device": "B", "identity": "$identity" },
                { "manufacturer": "A", "device": "B", "identity": "12 0d 02" } ] }
 JSON
+printf '\xEF\xBB\xBF{ "modules": [ { "manufacturer": "ACME", "device": "X-1", "identity": "%s" } ] }' \
+    "$identity" >"$work/marked.json"
+: >"$work/empty.json"
 cat >"$work/failing.json" <<JSON
 { "modules": [ { "manufacturer": "ACME", "device": "X-1", "identity": "$identity",
                  "requests": { "0x226000": "fail:0xC0000185" } } ] }
@@ -100,6 +103,12 @@ expect "unplug a module the chassis lacks" 1 stderr= \
     "qvsim-setup: no module 3: the chassis has modules 0 to 2" -- setupRun unplug 3
 expect "plug" 0 stdout= "module 0 plugged in" -- setupRun plug 0
 expect "plugged modules are back" 0 stdout= "2" -- run "$qvpxie" count ACME X-1
+expect "a file that starts with a byte order mark" 0 stdout~ "installed 1 modules" -- \
+    setupRun install "$work/marked.json"
+expect "an empty file" 1 stderr= "qvsim-setup: $work/empty.json: empty" -- \
+    setupRun install "$work/empty.json"
+expect "a file that is not there" 1 stderr= "qvsim-setup: $work/none.json: cannot be read" -- \
+    setupRun install "$work/none.json"
 expect "a failing module" 0 stdout~ "installed 1 modules" -- setupRun install "$work/failing.json"
 expect "fails the count" 1 stderr= \
     "qvpxie: PXISA_PeripheralModule_GetCount returned -52003 (kStatusHardwareFault)" -- \
@@ -116,8 +125,33 @@ expect "plug without a chassis" 1 stderr= \
     "qvsim-setup: no chassis is installed (run: qvsim-setup install FILE)" -- setupRun plug 0
 expect "a DLL that is not there" 3 stderr~ "qvpxie: cannot load no-such.dll: error 126" -- \
     run "$qvpxie" --dll no-such.dll count A B
+expect "and says so in JSON" 3 stdout= '{"exitCode": 3, "reason": "cannot load no-such.dll: error 126"}' -- \
+    run "$qvpxie" --dll no-such.dll count A B --json
+expect "a DLL without the exports, in JSON" 3 stdout= \
+    '{"exitCode": 3, "reason": "kernel32.dll has no export PXISA_PeripheralModule_GetCount"}' -- \
+    run "$qvpxie" --json --dll kernel32.dll count A B
 expect "qvpxie usage" 2 stderr~ "usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE" -- \
     run "$qvpxie" count A
+# The usage message names what is wrong; with --json it is the JSON reason.
+while IFS='|' read -r reason arguments; do
+    # shellcheck disable=SC2086
+    expect "usage: $reason" 2 stderr~ "qvpxie: $reason" -- run "$qvpxie" $arguments
+    # shellcheck disable=SC2086
+    expect "usage in JSON: $reason" 2 stdout= "{\"exitCode\": 2, \"reason\": \"${reason//\"/\\\"}\"}" -- \
+        run "$qvpxie" --json $arguments
+done <<'CASES'
+count needs MFG and DEVICE|count A
+info needs NAME|info
+unexpected argument "C" after count|count A B C
+unknown command "frob"|frob A
+unknown option --frob|--frob count A B
+--dll needs a path|count A B --dll
+no command (count, list, info, capture or watch)|
+capture needs FILE|capture
+watch needs MFG and DEVICE|watch ACME
+--interval needs a whole number of milliseconds from 1 to 3600000|--interval 0 watch A B
+--for needs a whole number of seconds from 1 to 31536000|watch A B --for x
+CASES
 expect "qvsim-setup usage" 2 stderr= \
     "usage: qvsim-setup install FILE | remove | unplug N | plug N | pairs FILE" -- setupRun
 

@@ -67,6 +67,7 @@ public:
     tDevice& operator=(const tDevice&) = delete;
 
     bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return handle_; }
 
     tAnswer request(DWORD code, DWORD outputSize) {
         tAnswer answer;
@@ -187,6 +188,32 @@ TEST_F(tSimulatedDriverTest, completesPendingRequestsAfterTheirDelay) {
     EXPECT_EQ(answer.output, utf16(u"ACME", 510));
     // The other requests of the module complete at once.
     EXPECT_EQ(device.request(0x226008, 510).error, 0u);
+}
+
+// A module taken out while a request pends: the request ends at once as
+// device removed. (Once the device is gone, Wine answers further requests
+// on the handle itself, with ERROR_INVALID_FUNCTION.)
+TEST_F(tSimulatedDriverTest, endsPendingRequestsOfAModuleTakenOut) {
+    install(module("ACME", "X-1", nSimulatedChassis::identity(1, 1),
+                   "\"0x226004\": \"pending:20000\""));
+    std::vector<std::string> paths = modulePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    tDevice device(paths[0]);
+    ASSERT_TRUE(device.isOpen());
+
+    std::vector<unsigned char> output(510, 0xEE);
+    OVERLAPPED overlapped{};
+    DWORD count = 0;
+    ASSERT_FALSE(DeviceIoControl(device.handle(), 0x226004, nullptr, 0, output.data(), 510, &count,
+                                 &overlapped));
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(nSimulatedChassis::run("unplug 0"), 0) << "qvsim-setup unplug 0";
+    EXPECT_FALSE(GetOverlappedResult(device.handle(), &overlapped, &count, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_REMOVED));
+    EXPECT_LT(GetTickCount() - start, 10000u) << "ended by the removal, not by its delay";
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(output[0], 0xEE) << "nothing written";
 }
 
 } // namespace

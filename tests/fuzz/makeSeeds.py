@@ -268,7 +268,48 @@ def refresh_seeds():
     }
 
 
+# ---- chassis: the description files the tests and the demo use, as they are
+
+REPOSITORY = CORPUS.parents[2]
+README_EXAMPLE = r"""{ "modules": [ {
+    "description": "Simulated digitizer",
+    "hardwareId": "QVSIM\\DIGITIZER",
+    "identity": "12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4c 3b 2a 01 00 00 00 00",
+    "manufacturer": "ACME",
+    "device": "X-1",
+    "requests": { "0x226004": "pending:20", "0x226008": "fail:0xC0000185" } },
+  { "manufacturer": "Northwind", "device": "DMM-6",
+    "identity": { "bus": 19, "device": 15, "function": 0, "attribute0": 2, "attribute101": 7,
+                  "attribute102": 16, "idWords": ["0x4e57", 6, 256, 3], "idNumber": "0x20240117" } } ] }
+"""
+HOST_TOOL_IDENTITY = "12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4c 3b 2a 01 00 00 00 00"
+
+
+def chassis_seeds():
+    seeds = {
+        "default": (REPOSITORY / "simulator/chassis/default.json").read_bytes(),
+        "benchmark-18": (REPOSITORY / "tests/benchmarks/chassis18.json").read_bytes(),
+        "latency": (REPOSITORY / "tests/benchmarks/latencyChassis.json").read_bytes(),
+        "readme-example": README_EXAMPLE.encode(),
+        # tests/endToEnd/hostToolTest.sh
+        "host-tool-malformed": (
+            '{ "modules": [ { "manufacturer": "A", "device": "B", "identity": "%s" },\n'
+            '               { "manufacturer": "A", "device": "B", "identity": "12 0d 02" } ] }\n'
+            % HOST_TOOL_IDENTITY).encode(),
+        "host-tool-failing": (
+            '{ "modules": [ { "manufacturer": "ACME", "device": "X-1", "identity": "%s",\n'
+            '                 "requests": { "0x226000": "fail:0xC0000185" } } ] }\n'
+            % HOST_TOOL_IDENTITY).encode(),
+        "byte-order-mark": b"\xef\xbb\xbf"
+        + ('{ "modules": [ { "manufacturer": "ACME", "device": "X-1", "identity": "%s" } ] }'
+           % HOST_TOOL_IDENTITY).encode(),
+        "empty": b"",
+    }
+    return seeds
+
+
 def main():
+    write("chassis", chassis_seeds())
     write("hardwareId", hardware_id_seeds())
     write("moduleRecord", module_record_seeds())
     write("statusRecord", status_record_seeds())

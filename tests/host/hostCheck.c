@@ -5,6 +5,7 @@
  * without a status record stop a host process of its own. */
 #include "misuseTable.h"
 #include "qvdorvaxu.h"
+#include "tests/startMarker/startMarker.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -147,7 +148,7 @@ static int allBytesAre(const void* block, size_t from, size_t to, unsigned char 
 }
 
 int main(int argc, char** argv) {
-    HMODULE library = LoadLibraryA("qvdorvaxu.dll");
+    HMODULE library;
     tQvExports exports;
     tGetName getName;
     tGetInformation getInformation;
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
     unsigned int count = 0xDEAD;
     nQVBRIXS100_tStatus full;
 
+    qvMarkStarted();
+    library = LoadLibraryA("qvdorvaxu.dll");
     if (library == NULL) {
         printf("FAILED: LoadLibrary: error %lu\n", (unsigned long)GetLastError());
         return 1;

@@ -5,6 +5,7 @@
 #include "tests/host/hostMix.h"
 #include "tests/host/loadedExports.h"
 #include "tests/host/stressChassis.h"
+#include "tests/startMarker/startMarker.h"
 
 #include <cstdio>
 
@@ -19,6 +20,7 @@ constexpr int kDeadlockSeconds = 120;
 } // namespace
 
 int main() {
+    qvMarkStarted();
     HMODULE library = LoadLibraryA("qvdorvaxu.dll");
     tQvExports exports{};
     if (!nLoadedExports::findAll(library, exports)) {

@@ -1,6 +1,7 @@
 /* A host program linked with the import library, not loading the DLL by
  * hand: the loader resolves the five functions by name at start. */
 #include "qvdorvaxu.h"
+#include "tests/startMarker/startMarker.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -9,6 +10,7 @@ int main(void) {
     nQVBRIXS100_tStatus status;
     unsigned int count = 0;
     int failed = 0;
+    qvMarkStarted();
     memset(&status, 0, sizeof status);
     status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
     qvPeripheralModule_GetCount_NoCache("ACME", NULL, &count, &status);

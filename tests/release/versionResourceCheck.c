@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "tests/startMarker/startMarker.h"
+
 static int passed = 0;
 static int failed = 0;
 
@@ -94,6 +96,7 @@ static void checkFile(const char* version, const char* path) {
 
 int main(int argc, char** argv) {
     int i;
+    qvMarkStarted();
     if (argc < 3) {
         printf("usage: versionResourceCheck VERSION FILE...\n");
         return 2;

@@ -98,6 +98,16 @@ TEST(ChassisDescription, optionalFieldsHaveDefaults) {
     }
 }
 
+// As Windows editors write UTF-8: a byte order mark first.
+TEST(ChassisDescription, aByteOrderMarkStartsTheText) {
+    const std::string text = oneModule(kNames + ", " + kIdentity);
+    const tChassisDescription plain = parsed(text);
+    const tChassisDescription marked = parsed("\xEF\xBB\xBF" + text);
+    ASSERT_EQ(marked.modules.size(), 1u);
+    EXPECT_EQ(marked.modules[0].identity, plain.modules[0].identity);
+    EXPECT_EQ(marked.modules[0].manufacturer, u"ACME");
+}
+
 TEST(ChassisDescription, anEmptyChassisIsValid) {
     EXPECT_TRUE(parsed("{\"modules\": []}").modules.empty());
 }
@@ -173,7 +183,13 @@ TEST(ChassisDescription, faultsAreNamedByFileModuleAndField) {
     };
     const std::string module = kNames + ", " + kIdentity;
     const tCase cases[] = {
+        {"", "chassis.json: empty"},
+        {"\xEF\xBB\xBF", "chassis.json: empty"},
+        {" ", "chassis.json: line 1, column 2: the document ends where a value should be"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{\"modules\": []}",
+         "chassis.json: line 1, column 1: unexpected character"},
         {"{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
+        {"\xEF\xBB\xBF{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
         {"[]", "chassis.json: expected an object with the field \"modules\""},
         {"{}", "chassis.json: field \"modules\": missing"},
         {"{\"modules\": {}}",
@@ -184,6 +200,10 @@ TEST(ChassisDescription, faultsAreNamedByFileModuleAndField) {
          "chassis.json: module 1, field \"identity\": missing"},
         {oneModule(module + ", \"colour\": \"red\""),
          "chassis.json: module 0, field \"colour\": unknown field"},
+        // A name from the file stays on one line.
+        {oneModule(module + ", \"col\\nour\\\"\": 1"),
+         "chassis.json: module 0, field \"col\\u000aour\\\"\": unknown field"},
+        {"{\"modules\": [], \"\\t\": 1}", "chassis.json: field \"\\u0009\": unknown field"},
         {oneModule(kNames + ", \"identity\": \"12 0d 02\""),
          "chassis.json: module 0, field \"identity\": expected 24 bytes, found 3"},
         {oneModule(kNames + ", \"identity\": \"1 20d\""),

@@ -20,7 +20,8 @@
 // error (capture: a module could not be read, or nothing could be listed),
 // 2 wrong usage, 3 the library could not be loaded, lacks an export, the
 // file could not be written, or (with --trace) the debugger output could
-// not be taken.
+// not be taken. With --json the standard output is one JSON object whatever
+// the exit code: for 2 and 3 {"exitCode": N, "reason": "..."}.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +73,9 @@ bool parseNumber(const char* text, unsigned long most, unsigned long& value) {
     return *text >= '0' && *text <= '9' && *end == '\0' && value >= 1 && value <= most;
 }
 
-bool parseOptions(int argc, char** argv, tOptions& options) {
+// Reads the command line; false with the reason, naming the argument, when
+// it is wrong. Every word is looked at, so that --json counts wherever it is.
+bool parseOptions(int argc, char** argv, tOptions& options, std::string& reason) {
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         unsigned long number = 0;
@@ -80,29 +83,63 @@ bool parseOptions(int argc, char** argv, tOptions& options) {
             options.json = true;
         } else if (word == "--trace") {
             options.trace = true;
-        } else if (word == "--dll" && i + 1 < argc) {
-            options.dll = argv[++i];
-        } else if (word == "--interval" && i + 1 < argc &&
-                   parseNumber(argv[i + 1], 3600000, number)) {
-            options.watch.intervalMilliseconds = static_cast<unsigned>(number);
-            ++i;
-        } else if (word == "--for" && i + 1 < argc &&
-                   parseNumber(argv[i + 1], 86400 * 365, number)) {
-            options.watch.seconds = static_cast<unsigned>(number);
-            ++i;
+        } else if (word == "--dll") {
+            if (i + 1 < argc) {
+                options.dll = argv[++i];
+            } else if (reason.empty()) {
+                reason = "--dll needs a path";
+            }
+        } else if (word == "--interval" || word == "--for") {
+            const bool interval = word == "--interval";
+            const unsigned long most = interval ? 3600000ul : 31536000ul;
+            if (i + 1 < argc && parseNumber(argv[i + 1], most, number)) {
+                (interval ? options.watch.intervalMilliseconds : options.watch.seconds) =
+                    static_cast<unsigned>(number);
+            } else if (reason.empty()) {
+                reason = word + " needs a whole number of " +
+                         (interval ? "milliseconds" : "seconds") + " from 1 to " +
+                         std::to_string(most);
+            }
+            i += i + 1 < argc ? 1 : 0;
         } else if (word.compare(0, 2, "--") == 0) {
-            return false;
+            if (reason.empty()) {
+                reason = "unknown option " + word;
+            }
         } else {
             options.words.push_back(word);
         }
     }
+    if (!reason.empty()) {
+        return false;
+    }
     if (options.words.empty()) {
+        reason = "no command (count, list, info, capture or watch)";
         return false;
     }
     const std::string& command = options.words[0];
-    return ((command == "count" || command == "list" || command == "watch") &&
-            options.words.size() == 3) ||
-           ((command == "info" || command == "capture") && options.words.size() == 2);
+    const std::size_t wanted = command == "count" || command == "list" || command == "watch" ? 3
+                               : command == "info" || command == "capture"                   ? 2
+                                                                                             : 0;
+    if (wanted == 0) {
+        reason = "unknown command \"" + command + "\"";
+    } else if (options.words.size() < wanted) {
+        reason = command + (wanted == 3         ? " needs MFG and DEVICE"
+                            : command == "info" ? " needs NAME"
+                                                : " needs FILE");
+    } else if (options.words.size() > wanted) {
+        reason = "unexpected argument \"" + options.words[wanted] + "\" after " + command;
+    }
+    return reason.empty();
+}
+
+// A failure before the library answers anything: the reason on standard
+// error and, with --json, as the one JSON object on standard output.
+int failBeforeCall(bool json, int exitCode, const std::string& reason) {
+    std::fprintf(stderr, "qvpxie: %s\n", reason.c_str());
+    if (json) {
+        std::printf("{\"exitCode\": %d, \"reason\": %s}\n", exitCode, quoted(reason).c_str());
+    }
+    return exitCode;
 }
 
 // One run of a command: calls into the library and writes what it answers.
@@ -122,8 +159,7 @@ public:
         if (options_.trace) {
             std::string error;
             if (!viewer.start(error)) {
-                std::fprintf(stderr, "qvpxie: --trace: %s\n", error.c_str());
-                return kExitSetUp;
+                return failBeforeCall(options_.json, kExitSetUp, "--trace: " + error);
             }
             viewer_ = &viewer;
         }
@@ -158,7 +194,7 @@ private:
     bool find(const char* name, tFunction& function) {
         FARPROC address = GetProcAddress(library_, name);
         if (address == nullptr) {
-            std::fprintf(stderr, "qvpxie: %s has no export %s\n", options_.dll.c_str(), name);
+            failBeforeCall(options_.json, kExitSetUp, options_.dll + " has no export " + name);
             return false;
         }
         function = reinterpret_cast<tFunction>(reinterpret_cast<void (*)()>(address));
@@ -169,9 +205,10 @@ private:
         library_ = LoadLibraryA(options_.dll.c_str());
         flushTrace();
         if (library_ == nullptr) {
-            std::fprintf(stderr, "qvpxie: cannot load %s: error %lu\n", options_.dll.c_str(),
-                         GetLastError());
-            return kExitSetUp;
+            const unsigned long error = GetLastError();
+            return failBeforeCall(options_.json, kExitSetUp,
+                                  "cannot load " + options_.dll + ": error " +
+                                      std::to_string(error));
         }
         bool found = find("PXISA_PeripheralModule_GetCount", getCount_) &&
                      find("PXISA_PeripheralModule_GetName", getName_) &&
@@ -343,7 +380,9 @@ int main(int argc, char** argv) {
         return nVersionReport::print(versionDll) ? kExitSuccess : kExitSetUp;
     }
     tOptions options;
-    if (!parseOptions(argc, argv, options)) {
+    std::string reason;
+    if (!parseOptions(argc, argv, options, reason)) {
+        failBeforeCall(options.json, kExitUsage, reason);
         std::fputs("usage: qvpxie [--json] [--dll PATH] [--trace] count MFG DEVICE\n"
                    "       qvpxie [--json] [--dll PATH] [--trace] list MFG DEVICE\n"
                    "       qvpxie [--json] [--dll PATH] [--trace] info NAME\n"

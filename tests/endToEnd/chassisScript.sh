@@ -1,0 +1,44 @@
+# Shared by the chassis scripts of tests/endToEnd, sourced with their
+# arguments PREFIX BITS QVPXIE QVSIM_SETUP: running the host tool and the
+# installer in the test prefix, a work folder, and checking steps.
+prefix=$(realpath -m "$1")
+bits=$2
+qvpxie=$3
+setup=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+# shellcheck source=tests/endToEnd/chassisFiles.sh
+. "$(dirname "${BASH_SOURCE[0]}")/chassisFiles.sh"
+
+run() { "$(dirname "$0")/../../tools/wine-run.sh" "$prefix" "$bits" "$@" </dev/null; }
+setupRun() { "$(dirname "$0")/../../tools/wine-run.sh" "$prefix" 64 "$setup" "$@" </dev/null; }
+
+# check NAME EXPECTED ACTUAL: one step, passed when the two texts agree.
+check() {
+    if [ "$2" = "$3" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $1: expected '$2', found '$3'"
+    fi
+}
+
+# timed NAME COMMAND...: runs the command with its output in $work/out and
+# $work/err, prints how long it took and sets status.
+timed() {
+    local name=$1 start milliseconds
+    shift
+    start=$(date +%s%N)
+    status=0
+    "$@" >"$work/out" 2>"$work/err" || status=$?
+    milliseconds=$((($(date +%s%N) - start) / 1000000))
+    printf '%s: %d.%d s\n' "$name" $((milliseconds / 1000)) $((milliseconds % 1000 / 100))
+    [ "$status" -eq 0 ] || sed 's/^/  stderr: /' "$work/err"
+}
+
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}

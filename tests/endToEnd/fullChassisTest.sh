@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A full chassis of 256 modules: it installs with every module's interface
+# present when the installer returns, the DLL finds every module, and so
+# does a host that starts a new Wine session, in which the driver starts
+# with the whole chassis. Removes the chassis at the end, so that later
+# sessions start quickly.
+# usage: fullChassisTest.sh PREFIX BITS QVPXIE QVSIM_SETUP
+set -uo pipefail
+# shellcheck source=tests/endToEnd/chassisScript.sh
+. "$(dirname "$0")/chassisScript.sh" "$@"
+
+modules=256
+writeChassis "$work/full.json" $modules
+
+timed "install of $modules modules" setupRun install "$work/full.json"
+check "install" "0 installed $modules modules" "$status $(tail -n 1 "$work/out")"
+timed "count" run "$qvpxie" count ACME X-1
+check "count" "0 $modules" "$status $(cat "$work/out")"
+# Every module by its own names.
+timed "list" run "$qvpxie" --json list ACME X-1
+check "modules with names of their own" "0 $modules $modules" \
+    "$status $(grep -o '"name": "[^"]*"' "$work/out" | sort -u | wc -l) $(grep -o '"resourceName": "[^"]*"' "$work/out" | sort -u | wc -l)"
+
+# A new session: the host itself is its first program.
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+/usr/lib/wine/wineserver -k >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+loader=/usr/lib/wine/wine64
+[ "$bits" = 32 ] && loader=/usr/lib/wine/wine
+timed "count in a new session" "$loader" "$qvpxie" count ACME X-1 </dev/null
+check "count in a new session" "0 $modules" "$status $(cat "$work/out")"
+
+timed "removal of $modules modules" setupRun remove
+check "remove" "0 removed the simulated chassis" "$status $(cat "$work/out")"
+finish

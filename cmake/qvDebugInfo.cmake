@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Ships a DLL or program stripped, with its debug information beside it in
 # NAME.debug (objcopy --only-keep-debug), which the stripped file names in a
 # GNU debug link so that gdb finds it. With UNSTRIPPED DIR a copy of the file

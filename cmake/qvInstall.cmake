@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake --install: the DLL and the host tool (each with its debug
 # information) in bin/, the two import libraries in lib/, the header in
 # include/, the package config and its version file in lib/cmake/qvdorvaxu/.

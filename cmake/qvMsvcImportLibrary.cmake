@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # qvdorvaxu.lib: the short import library that MSVC's lib.exe makes and
 # MSVC-style linkers (link.exe, lld-link) take, also on x86 with /SAFESEH,
 # which refuses the linker-made MinGW one. Made from the module-definition

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The version resource (VERSIONINFO, compiled by windres) of a DLL or a
 # program, from QV_VERSION: the project's version, which the simulator's
 # own build is handed by the top level.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings on and treated as errors, for every target of ours: its C and C++
 # sources (the resource compiler takes none of these options).
 function(qv_warnings target)

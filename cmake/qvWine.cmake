@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows executables built here run under Wine, in a prefix of the build
 # tree's own, through tools/wine-run.sh.
 if(WIN32 AND CMAKE_CROSSCOMPILING)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The package config of qvdorvaxu: the imported target qvdorvaxu::qvdorvaxu,
 # the DLL of the consumer's architecture with the import library its linker
 # takes (qvdorvaxu.lib for an MSVC-style linker, libqvdorvaxu.dll.a for

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Lists the modules of a (manufacturer, device) pair: loads qvdorvaxu.dll at
  * run time and finds its functions by name, as an instrument I/O layer does.
  * usage: listModules MFG DEVICE */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Prints the four properties of each module of a (manufacturer, device)
  * pair: linked with the import library, so the loader finds the functions.
  * usage: moduleProperties MFG DEVICE */

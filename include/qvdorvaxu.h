@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * qvdorvaxu: peripheral module driver library for PXI Express chassis.
  *

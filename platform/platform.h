@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system boundary. Every operation the library needs from the
 // system is declared here in the library's own names and types, one function
 // per system call it stands for, so the algorithms above stay portable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/debugOutput.h"
 
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debug-output printf, fatal checks and the fatal stop.
 #ifndef QVDORVAXU_QUARKS_DEBUGOUTPUT_H
 #define QVDORVAXU_QUARKS_DEBUGOUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/exceptionGlobals.h"
 
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C++ runtime's per-thread exception records (the C++ ABI's
 // __cxa_eh_globals), kept through an operating-system thread-local storage
 // slot rather than the compiler's emulated thread-local storage, which MinGW

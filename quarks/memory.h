@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling memory on a status record.
 #ifndef QVDORVAXU_QUARKS_MEMORY_H
 #define QVDORVAXU_QUARKS_MEMORY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two locks: an operating-system mutex and an in-process critical
 // section, both driven through a status record.
 #ifndef QVDORVAXU_QUARKS_SYNCHRONIZATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device record: a device's PCI identification and bus location.
 #ifndef QVDORVAXU_QUARKS_TDEVICE_H
 #define QVDORVAXU_QUARKS_TDEVICE_H

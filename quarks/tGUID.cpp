@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/tGUID.h"
 
 #include "quarks/debugOutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 16-byte Windows identifier layout and its byte-wise equality.
 #ifndef QVDORVAXU_QUARKS_TGUID_H
 #define QVDORVAXU_QUARKS_TGUID_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owner of one mutex lock.
 #ifndef QVDORVAXU_QUARKS_TMUTEX_H
 #define QVDORVAXU_QUARKS_TMUTEX_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holds a tMutex for the scope it lives in, when it could be acquired.
 #ifndef QVDORVAXU_QUARKS_TMUTEXGUARD_H
 #define QVDORVAXU_QUARKS_TMUTEXGUARD_H

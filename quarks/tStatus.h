@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status record that every fallible operation fills in, its record
 // functions, and tStatus, the record as a class.
 #ifndef QVDORVAXU_QUARKS_TSTATUS_H

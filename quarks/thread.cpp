@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/thread.h"
 
 #include "quarks/debugOutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calling thread's description.
 #ifndef QVDORVAXU_QUARKS_THREAD_H
 #define QVDORVAXU_QUARKS_THREAD_H

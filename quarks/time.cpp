@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/time.h"
 
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time amounts between seven units, the system clock's interval, and the
 // time since system start in clock intervals. None of them sets the status.
 #ifndef QVDORVAXU_QUARKS_TIME_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source/cacheRefresh.h"
 
 #include "protons/driver/win32U/tDeviceFinder.h"

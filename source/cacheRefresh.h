@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The refresh: rebuilds the module directory from the modules present.
 #ifndef QVDORVAXU_SOURCE_CACHEREFRESH_H
 #define QVDORVAXU_SOURCE_CACHEREFRESH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C++ runtime's per-thread exception records for the Windows DLL. The
 // runtime's own definitions of these two functions keep the records in
 // emulated thread-local storage; defined here, the linker takes these

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's entry point on Windows: hands the loader's reason code to
 // the attach and detach handler. Declared with plain types so this file
 // needs no system header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source/libraryLifetime.h"
 
 #include "quarks/exceptionGlobals.h"

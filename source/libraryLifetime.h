@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's lifetime: the loader's attach and detach calls and the
 // process-wide module directory they create and destroy.
 #ifndef QVDORVAXU_SOURCE_LIBRARYLIFETIME_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device interface class under which the peripheral modules' drivers
 // register their devices.
 #ifndef QVDORVAXU_SOURCE_PERIPHERALMODULECLASS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported functions.
 #include "qvdorvaxu.h"
 

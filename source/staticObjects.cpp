@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's static objects. They are made in the order written here and
 // destroyed in reverse: the empty module record, the process-wide trace
 // (holding the address of the console destination), the console destination.

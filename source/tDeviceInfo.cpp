@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source/tDeviceInfo.h"
 
 #include "platform/platform.h"

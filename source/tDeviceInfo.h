@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module record: what the library knows of one peripheral module, and
 // the texts formed from its identity record.
 #ifndef QVDORVAXU_SOURCE_TDEVICEINFO_H

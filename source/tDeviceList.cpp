@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source/tDeviceList.h"
 
 #include "protons/cruntime/compareFoldedText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module directory: module records filed under their (manufacturer
 // name, device name) pair, guarded by the cache mutex.
 #ifndef QVDORVAXU_SOURCE_TDEVICELIST_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them, printing their ratios: the native ones,
 # then under Wine GetCount over simulated chassis of 1 to 256 modules against
 # two floors, memory across load cycles against a control library, and the

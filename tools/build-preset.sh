@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures and builds a preset, only the given targets if there are any,
 # with the output in build-PRESET.log: removed when all went well, kept and
 # its end shown otherwise.

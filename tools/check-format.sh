@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that every tracked C and C++ source is formatted as .clang-format
 # says (clang-format --dry-run -Werror); names each file that is not.
 # Format one with: clang-format -i FILE

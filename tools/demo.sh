@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The main job: installs what is missing, builds the x64 DLL, the simulated
 # module driver, its installer and the host tool, prepares a Wine prefix,
 # installs the default simulated chassis and lists every (manufacturer,

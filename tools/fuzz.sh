@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (preset linux-fuzz: clang, libFuzzer, ASan and
 # UBSan) and runs each from its seed corpus in tests/fuzz/corpus/<target>/ for
 # a bounded time, side by side, as many at a time as there are processors.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building and testing need on Debian, if anything is missing:
 # CMake and Ninja, g++, googletest and Google Benchmark, clang-tidy and
 # cppcheck, MinGW-w64 (posix threads, and its x64 DDK headers and kernel

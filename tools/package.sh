@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the release package dist/qvdorvaxu-<version>-windows.zip from a clean
 # build of both architectures (presets win64 and win32, in build/package/):
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Static analysis of the product code: clang-tidy (checks in .clang-tidy) on
 # the portable code with the native build's flags and on platform/win32 with
 # the x64 cross build's, then cppcheck. Exits non-zero on any finding.

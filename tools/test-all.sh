@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every test: installs what is missing, checks the sources' format, then
 # configures, builds and tests each preset (native, the two sanitizer builds,
 # Windows x64 and x86 under Wine), makes the release package from a clean

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the native unit test program (build/linux/bin/qvunittests) under
 # Valgrind's memcheck; fails on any memory error and on any definite or
 # indirect leak. The death tests run too; the processes they start to die in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes a Wine prefix once, for unattended runs: no crash dialog and no
 # debugger attached to a program that stops at a breakpoint, so that the
 # program simply ends. Safe to call from parallel test runs.

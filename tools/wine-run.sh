@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine, headless, in the given prefix (made on
 # first use). The prefix is a WoW64 one: it runs x64 and x86 programs.
 # usage: wine-run.sh [--started-marker] PREFIX 64|32 PROGRAM [ARGUMENT...]

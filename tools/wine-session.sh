@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts or ends the Wine session of a test run in each prefix given: a
 # persistent server (wineserver -p) and the session it boots, whose services
 # (the simulated module driver among them) then stay up from one test

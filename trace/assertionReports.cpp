@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/assertionReports.h"
 
 #include "protons/cruntime/stringUtilities.h"

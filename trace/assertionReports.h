@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // REQUIRE checks: a failed check is reported as a trace line and stops the
 // program unless its category is "warning".
 #ifndef QVDORVAXU_TRACE_ASSERTIONREPORTS_H

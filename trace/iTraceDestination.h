@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface of everything that receives trace text.
 #ifndef QVDORVAXU_TRACE_ITRACEDESTINATION_H
 #define QVDORVAXU_TRACE_ITRACEDESTINATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface of objects that write themselves into a trace line.
 #ifndef QVDORVAXU_TRACE_ITRACEABLE_H
 #define QVDORVAXU_TRACE_ITRACEABLE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/tConsoleTraceDestination.h"
 
 #include "protons/cruntime/stringUtilities.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The destination that writes trace text to the debugger output.
 #ifndef QVDORVAXU_TRACE_TCONSOLETRACEDESTINATION_H
 #define QVDORVAXU_TRACE_TCONSOLETRACEDESTINATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/tTrace.h"
 
 #include "protons/cruntime/stringUtilities.h"

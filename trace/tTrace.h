@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace: builds prefixed, indented lines in a buffer of its own and hands
 // them piece by piece to its destination. Nothing here allocates.
 #ifndef QVDORVAXU_TRACE_TTRACE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/tTraceScope.h"
 
 namespace nQVDORVAX_1_3 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One traced scope: an opening line when made, a closing line when
 // destroyed, and the lines between indented one level deeper.
 #ifndef QVDORVAXU_TRACE_TTRACESCOPE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debugger output, the fatal stop and the last error, on Windows.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device files and their control requests, on Windows.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device information sets (SetupAPI), on Windows.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A text property of the device behind an interface path, as UTF-16, on
 // Windows: for the host tool's chassis capture.
 #include "platform/platform.h"

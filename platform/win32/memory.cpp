@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zero-filled memory blocks, on Windows.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Narrowing of driver texts with the runtime's wide-to-multibyte conversion,
 // on Windows. wcsrtombs with a state of its own converts as wcstombs does,
 // without wcstombs's hidden state shared by every thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NTSTATUS values as the Windows error numbers a failed request leaves, on
 // Windows: for the host tool's chassis capture.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mutex and critical section, on Windows.
 #include "platform/platform.h"
 

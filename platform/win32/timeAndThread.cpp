@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System clock, the calling thread and thread-local storage slots, on Windows.
 #include "platform/platform.h"
 

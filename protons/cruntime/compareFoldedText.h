@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-insensitive comparison of two NUL-terminated texts.
 #ifndef QVDORVAXU_PROTONS_CRUNTIME_COMPAREFOLDEDTEXT_H
 #define QVDORVAXU_PROTONS_CRUNTIME_COMPAREFOLDEDTEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text in any base and back, and the character and string routines
 // of the platform library, with its own rules for white space, case and
 // comparison. Characters compare as signed 8-bit values. The formatting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protons/status/stlStatus.h"
 
 namespace nQVDORVAX_1_3 {

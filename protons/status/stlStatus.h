@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule for standard containers: a container operation that cannot get
 // memory does not complete, and the status receives kStatusMemoryFull.
 #ifndef QVDORVAXU_PROTONS_STATUS_STLSTATUS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The simulated peripheral module driver: a PnP function driver for the
  * root-enumerated devices that qvsim-setup creates, one per module of a

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * What the installer and the simulated module driver agree on: the service
  * name, the interface class the modules offer, the control codes they answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Installing a chassis as a whole (the driver, the stored chassis and one
 // device per module) and removing it again.
 #ifndef QVSIM_INSTALLER_CHASSISINSTALLATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated module driver's file and its kernel driver service: where
 // the driver is found and installed, and opening, creating, starting and
 // stopping its service, and asking it to look for devices.

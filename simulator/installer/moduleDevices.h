@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modules' root-enumerated devices: creating one from the stored
 // chassis, removing them, waiting for their interfaces, and taking a module
 // out of the running chassis and back.

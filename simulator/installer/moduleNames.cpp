@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulator/installer/moduleNames.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names module index (0-based, in file order) goes by: its device's
 // instance ID, and its key under the stored chassis.
 #ifndef QVSIM_INSTALLER_MODULENAMES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qvsim-setup: installs the simulated module driver and one root-enumerated
 // device per module of a chassis description, takes modules out of the
 // running chassis and back, and removes it all again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing and reading registry values; where names the key in failure
 // messages.
 #ifndef QVSIM_INSTALLER_REGISTRYVALUES_H

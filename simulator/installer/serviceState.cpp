@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulator/installer/serviceState.h"
 
 #include "simulator/driver/qvsimParameters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver's service as the service control manager reports it: its
 // state by name, and bounded waits for it to settle or to reach a state.
 // Wine's service control manager gives up on a request to a service after

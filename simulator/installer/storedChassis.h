@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed chassis as kept in the registry, under the driver's service
 // key: one key per module (named by moduleKeyName) holding the values its
 // device is created from.

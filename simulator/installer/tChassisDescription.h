@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A chassis description: the modules that qvsim-setup installs, read from
 // a JSON file and checked in full before anything is installed, and the
 // registry values through which each module reaches the driver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How qvsim-setup fails: a one-line message, thrown up to main, which prints
 // it and exits with 1; for a failed Win32 call it ends in the system's text.
 #ifndef QVSIM_INSTALLER_TFAILURE_H

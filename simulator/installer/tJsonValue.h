@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A JSON document as the chassis description needs it: strict syntax
 // (RFC 8259), strings decoded to UTF-8, numbers kept as their literal text
 // so that 64-bit integers lose nothing, and each value's line and column

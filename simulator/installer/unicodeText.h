@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between UTF-8 and UTF-16 for the chassis description's texts.
 #ifndef QVSIM_INSTALLER_UNICODETEXT_H
 #define QVSIM_INSTALLER_UNICODETEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owners of the Win32 handles qvsim-setup opens: a device information set,
 // a service (or service control manager) handle and a registry key, each
 // closed when its owner goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks' simulated modules are made of: their interface paths,
 // the device each sits on and the 510-byte UTF-16LE texts their drivers
 // return.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * PXISA_PeripheralModule_GetCount over the installed simulated chassis
  * against two floors (floorScans.c): the same Win32 calls in the same order

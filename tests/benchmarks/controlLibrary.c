@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The control library of the load cycles (loadCycles.c): a DLL that makes
  * the library's SetupAPI and device calls on the library's schedule with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A trace destination that takes every piece and keeps none, so that a
 // benchmark measures the library rather than where its lines go.
 #ifndef QVDORVAXU_TESTS_BENCHMARKS_DISCARDDESTINATION_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Two scans of the installed simulated chassis with no library logic, for
  * the benchmarks and the load cycles to hold the library against:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Scans of the installed simulated chassis with no library logic (see
  * floorScans.c): the benchmarks' floors, and the control library's scan.

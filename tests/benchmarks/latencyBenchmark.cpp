@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers never wait for a device: while a refresh on another thread is held
 // in a module whose request pends, GetName, GetInformation and
 // GetCount_NoCache answer from the directory the refresh before left. Each

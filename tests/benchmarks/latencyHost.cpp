@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers never wait for a device, on the real DLL under Wine: after one
 // whole refresh, while another on a second thread waits a second for the
 // simulated module whose 0x226004 is "pending:1000"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Memory across load cycles: loads a DLL, scans the chassis through its
  * PXISA_PeripheralModule_GetCount (or not), unloads it, CYCLES times, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A refresh of 18 and of 1,000 simulated modules against the floor: a bare
 // loop that makes the same platform calls in the same order with no library
 // logic. Prints the ratio for each size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one typical trace line against the least work that produces
 // the same text: snprintf of the whole line into a buffer and one call to
 // the destination. Prints the ratio (of the medians with repetitions).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds TARGET in BUILD_DIR and passes when the build fails with each of the
 # messages in the file MESSAGES (one a line) in the compiler's output.
 # usage: cmake -DBUILD_DIR=... -DTARGET=... -DMESSAGES=... -P expectRefusal.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Must not compile: the number texts of the module record take integers of
 // at most 32 bits, and say so.
 #include "source/tDeviceInfo.h"

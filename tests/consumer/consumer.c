@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The consumer's program: the header's version agrees with the package's,
  * and the DLL found beside it answers a scan. */
 #include <stdio.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the DLL's export table (names and ordinals) and import table (only
 # system DLLs) from its headers, and that its symbol table holds nothing of
 # emulated thread-local storage (MinGW's thread_local, which calls malloc and

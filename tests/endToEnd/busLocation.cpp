@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/endToEnd/busLocation.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wine's SetupAPI does not answer the bus number and address properties,
 // which the finder reads for a module with a PCI-style hardware ID. This
 // fixture answers them from the values the installer keeps in each

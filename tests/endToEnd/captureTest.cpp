@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host tool's chassis capture, in process, over a chassis with a module
 // of a PCI-style hardware ID: the bus location fixture answers the bus
 // number and address both for the capture's own device finder and for the

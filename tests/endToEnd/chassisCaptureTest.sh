@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # qvpxie capture and watch against installed chassis. For each chassis
 # file: install it, capture it, install the capture, capture again; the two
 # captures are one text, and the DLL answers every pair (count, names and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Chassis description files of many modules, for the chassis scripts and
 # the benchmarks (sourced).
 

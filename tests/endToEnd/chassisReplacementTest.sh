@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One chassis replaces another, ten times in a row: 18 modules, then ten
 # times 128 and 18 again; after each install the DLL counts what was
 # installed.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the chassis scripts of tests/endToEnd, sourced with their
 # arguments PREFIX BITS QVPXIE QVSIM_SETUP: running the host tool and the
 # installer in the test prefix, a work folder, and checking steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host threads against the real DLL and the simulated module driver: the
 // host mix (tests/host/hostMix.h) over the stress chassis, one module's
 // manufacturer request pending for a millisecond and another's identity

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real DLL on the real Windows code path: each test installs a small
 // simulated chassis, then loads qvdorvaxu.dll as a host does and checks
 // what it reports. Runs under Wine for x64 and x86 hosts; the driver is x64.

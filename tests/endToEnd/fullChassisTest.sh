@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A full chassis of 256 modules: it installs with every module's interface
 # present when the installer returns, the DLL finds every module, and so
 # does a host that starts a new Wine session, in which the driver starts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host misuse table (tests/host/misuseTable.h) against the real DLL with
 // two simulated modules of one pair installed, so that the cases that need a
 // module run here too; hostCheck runs the rest on an empty chassis. A refresh

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # qvpxie and qvsim-setup as scripts use them: their output, JSON, exit codes
 # and messages, against chassis installed for the purpose.
 # usage: hostToolTest.sh PREFIX BITS QVPXIE QVSIM_SETUP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/endToEnd/importHook.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replaces one function that a loaded module imports, by rewriting the
 // module's import address table, and puts the original back when
 // destroyed. A test fixture: the module's code is left as it is.

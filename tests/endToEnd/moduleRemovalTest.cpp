@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A module taken out of the running chassis while the library waits for one
 // of its requests: the driver ends the pending request as a real driver
 // does, as device removed, and the scan ends at once with the status the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/endToEnd/simulatedChassis.h"
 
 #include <cstdio>

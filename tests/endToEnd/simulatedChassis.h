@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs qvsim-setup (the path in the environment variable QVSIM_SETUP) to
 // install a small chassis for one test and to unplug and plug its modules.
 #ifndef QVDORVAXU_TESTS_ENDTOEND_SIMULATEDCHASSIS_H

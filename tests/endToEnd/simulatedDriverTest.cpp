@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated module driver on its own, through the Win32 calls: what it
 // writes for each request, how it pends, and how it fails requests it
 // cannot answer instead of failing itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A module taken out and put back while another thread scans without pause:
 // the scans meet devices that vanish between their enumeration and their
 // use. Every scan must return, and a scan that succeeds never counts more

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chassis description reader on arbitrary text, as qvsim-setup reads a
 // file that a user wrote by hand: the input is the file's bytes. A fault is
 // one line that names the file, and leaves no module; a description that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A trace destination that checks every piece it is handed: terminated, and
 // at most 253 characters long. It keeps only the last characters written, in
 // room of its own, and allocates nothing, so it may be in place while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two names a module record must show for its identity, formatted here
 // with snprintf rather than by the record's own builders: the descriptive
 // name (the four idWords, then "#" and idNumber, all in hexadecimal) and the

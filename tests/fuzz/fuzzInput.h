@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target shares: a reader that takes its values from the
 // front of the input, and the check that stops the fuzzer on a violated
 // property.

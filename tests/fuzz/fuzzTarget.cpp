@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Set-up shared by every fuzz target, made once before the first input.
 #include "tests/fuzz/checkingDestination.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"

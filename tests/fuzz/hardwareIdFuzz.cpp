@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device record filled from an arbitrary hardware identifier list: one
 // simulated device whose SPDRP_HARDWAREID property is the input, exactly as
 // given (no terminator added), found by the device finder. The record must

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed inputs of the fuzz targets into tests/fuzz/corpus/<name>/.
 
 Each seed is laid out as its target reads its input (see the readers in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A module record built from an arbitrary 24-byte identity record and two
 // arbitrary 510-byte driver name texts: the name pair from the two texts,
 // the descriptive name and the resource name. The names never exceed 255

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes the scripted chassis of a refresh fuzz input into the simulated
 // machine's devices, module drivers and injected failures, and keeps what
 // that allows the directory to hold.

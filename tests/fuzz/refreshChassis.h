@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated chassis a refresh fuzz input scripts, read in this order:
 // the devices (setup class, presence, the four registry properties,
 // interfaces with their class, path and state), the failures to inject into

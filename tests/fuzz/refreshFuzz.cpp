@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole refresh over an arbitrary simulated chassis, then the exports that
 // read the directory. The input describes the chassis (refreshChassis.h: the
 // devices, the module drivers behind the paths, failures injected into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status record functions on arbitrary records: two records of 164
 // arbitrary bytes each (structSize and code included), then a sequence of
 // operations on them: setting a code, assigning one record to the other,

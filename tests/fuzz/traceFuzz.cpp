@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace on arbitrary sequences of lines and appends: texts, byte runs,
 // numbers in any base, status reports, tracef with a fixed set of formats and
 // fuzzed arguments, memory dumps, scope lines, switches and prefix widths,

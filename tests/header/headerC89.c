@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The public header as a C89 host sees it: it compiles, and the record has
  * the layout the library writes. */
 #include "qvdorvaxu.h"

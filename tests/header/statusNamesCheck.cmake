@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # QVDORVAXU_STATUS_NAMES of the public header names every status code of its
 # enumeration, in the same order.
 # usage: cmake -DHEADER=include/qvdorvaxu.h -P statusNamesCheck.cmake

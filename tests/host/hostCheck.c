@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host program, written as an instrument I/O layer would: loads
  * qvdorvaxu.dll at run time, finds its exports by name and by ordinal, and
  * checks the answers of a library before and after it scans a chassis that

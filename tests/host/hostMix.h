@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host threads mixing every export at once: refreshes (UpdateCache and
 // GetCount), cache-less counts, lookups by index and by name, for a bounded
 // number of calls, after one refresh made before the threads start. Each

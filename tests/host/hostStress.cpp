@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host program that loads qvdorvaxu.dll and runs the host mix
 // (tests/host/hostMix.h) on eight threads against it: the real mutexes and
 // critical section under concurrent calls. The chassis here holds no module,

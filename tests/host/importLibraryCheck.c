@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host program linked with the import library, not loading the DLL by
  * hand: the loader resolves the five functions by name at start. */
 #include "qvdorvaxu.h"

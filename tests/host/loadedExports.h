@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five exports of a loaded qvdorvaxu.dll, found by name as a host finds
 // them. Windows only.
 #ifndef QVDORVAXU_TESTS_HOST_LOADEDEXPORTS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The host misuse table: argument cases for every export, and status record
  * cases for the two exports that take the host's record. */
 #include "misuseTable.h"

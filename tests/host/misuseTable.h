@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Host misuse of the five exports, as one table of cases that runs both
  * against the library linked into a native test and against the real DLL
  * loaded by a host program under Wine. Every case checks the returned code,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The five exports as a host holds them: function pointers, however it came
  * by them (linked, or found in the loaded DLL). Plain C. */
 #ifndef QVDORVAXU_TESTS_HOST_QVEXPORTS_H

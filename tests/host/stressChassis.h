@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chassis of the concurrency stress tests, natively on the simulated
 // machine and under Wine with the simulated module driver: five modules of
 // two pairs, one of whose drivers answers its manufacturer name a

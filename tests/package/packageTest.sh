@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The release package as a host vendor takes it: unpacks the zip into an
 # empty folder and checks its layout; installs the default simulated chassis
 # with the package's own kit and asks the package's qvpxie (x64 and x86)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A host vendor's project against the installed package: installs the build
 # into a prefix of its own, checks that nothing installed names the build or
 # source tree, configures tests/consumer with find_package against that

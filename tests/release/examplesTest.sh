@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The two example hosts against the default simulated chassis: installs it
 # with the simulator kit's installer, runs both programs for two of its
 # (manufacturer, device) pairs and compares what they print, then removes

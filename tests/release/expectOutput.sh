@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command and passes when it exits with 0 and its standard output is
 # exactly the expected text, its lines ended by CR LF (a Windows program's
 # text mode) or LF alike.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host built for the MSVC ABI (clang --target=*-pc-windows-msvc) and
  * linked by lld-link with its defaults, /SAFESEH included on x86, against
  * qvdorvaxu.lib. It needs no C runtime: its entry point is its own, and it

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Reads the version resource of each file named, as Windows tools read it
  * (GetFileVersionInfo, VerQueryValue), and checks it against the release:
  * the version in the fixed part and as text, the file type (a DLL or a

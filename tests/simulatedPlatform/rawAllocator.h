@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An allocator straight on malloc, for the simulated machine's own
 // containers: what the machine stores while serving a call must not go
 // through operator new, which tests make fail on purpose, nor count against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry properties of the simulated devices: the values the tests
 // script and the library's reads of them.
 #include "tests/simulatedPlatform/simulatedDevices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated device tree as the library lists it: the devices the tests
 // add, the device information sets over them and the interfaces they offer.
 #include "tests/simulatedPlatform/simulatedDevices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one state of the simulated devices, how a reset forgets it, and the
 // counts and records of what the library did that the tests read from it.
 #include "tests/simulatedPlatform/simulatedDevices.h"

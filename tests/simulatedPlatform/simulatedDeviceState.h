@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state the simulated devices share: the scripted tree and drivers and
 // what the library has open, under one lock, and the handle numbering of
 // sets and files. How the device sources reach each other; not for tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated machine's devices: a scriptable device tree, the module
 // drivers behind its device paths, and the memory blocks the library
 // allocates for what it reads from them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gates of the simulated module drivers: a pending request held until the
 // test lets it complete, so that a test decides where a refresh stands
 // while other threads call the library.

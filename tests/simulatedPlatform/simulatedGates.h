@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the module drivers and a reset reach the gates; not for tests.
 #ifndef QVDORVAXU_TESTS_SIMULATEDGATES_H
 #define QVDORVAXU_TESTS_SIMULATEDGATES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the parts of the simulated machine reach each other; not for tests.
 #ifndef QVDORVAXU_TESTS_SIMULATEDMACHINE_H
 #define QVDORVAXU_TESTS_SIMULATEDMACHINE_H

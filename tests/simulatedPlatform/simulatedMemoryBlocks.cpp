@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local and heap blocks the library allocates: each of exactly the
 // size asked for, tracked by family until it is freed.
 #include "platform/platform.h"

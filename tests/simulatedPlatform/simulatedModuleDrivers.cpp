@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module drivers behind the device paths: the answers the tests script,
 // the device files the library opens, the control requests it sends and the
 // waits for the pending ones.

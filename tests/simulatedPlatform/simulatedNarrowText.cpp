@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated machine narrows driver texts as the "C" locale does.
 #include "tests/simulatedPlatform/simulatedNarrowText.h"
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The narrowing of driver texts that the runtime's wcstombs does in the "C"
 // locale a process starts with: units 0x0001 to 0x00FF become the byte of
 // the same value; a NUL unit, a unit above 0x00FF, the end of the units or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated machine: implements the platform boundary in process.
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Control of the simulated machine that stands in for the operating system
 // in the tests: failure injection by operation and occurrence, counters of
 // what is open, the captured debugger output, and settable clock and thread

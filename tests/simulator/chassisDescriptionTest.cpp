@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chassis description reader: what a valid file gives, byte for byte as
 // the driver reads it, and the message for each kind of fault.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON reader under the chassis description: strict syntax, decoded
 // strings, numbers kept as written, positions in its messages.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of the Windows GoogleTest programs: the start marker first, then
 // GoogleMock and GoogleTest as gmock_main runs them.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "tests/startMarker/startMarker.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The start marker of a Windows test program: the first thing its main
  * does. tools/wine-run.sh --started-marker names a file in QV_START_MARKER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the test program's allocations fail on request, on the calling
 // thread only, to drive the paths taken when memory runs out.
 #ifndef QVDORVAXU_TESTS_UNIT_ALLOCATIONFAILURE_H

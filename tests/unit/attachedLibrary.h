@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the exports over simulated modules, with the library attached as
 // the loader leaves it, and the directory read back through GetName.
 #ifndef QVDORVAXU_TESTS_UNIT_ATTACHEDLIBRARY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qvdorvaxu.h"
 
 #include "source/cacheRefresh.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A trace destination that keeps every piece it is handed, for tests.
 #ifndef QVDORVAXU_TESTS_UNIT_CAPTUREDESTINATION_H
 #define QVDORVAXU_TESTS_UNIT_CAPTUREDESTINATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host tool's chassis capture over simulated modules: what it takes of
 // each module, what it leaves out and why, and that its text installs as
 // the chassis it came from.

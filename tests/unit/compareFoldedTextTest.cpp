@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protons/cruntime/compareFoldedText.h"
 
 #include <gtest/gtest.h>

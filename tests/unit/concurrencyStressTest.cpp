@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Eight host threads mix every export (tests/host/hostMix.h) over the five
 // modules of tests/host/stressChassis.h, two of whose drivers answer only
 // after a pending wait. Besides the mix's own checks: each refresh traces

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/unit/simulatedTest.h"
 #include "trace/tConsoleTraceDestination.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protons/driver/win32U/tDeviceFinder.h"
 #include "tests/unit/allocationFailure.h"
 #include "tests/unit/deviceScenario.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "source/tDeviceList.h"
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/simulatedTest.h"

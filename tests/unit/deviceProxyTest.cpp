@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protons/driver/win32U/tDeviceProxy.h"
 #include "tests/unit/deviceScenario.h"
 

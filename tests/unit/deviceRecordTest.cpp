@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/tDevice.h"
 #include "quarks/tStatus.h"
 #include "tests/unit/simulatedTest.h"

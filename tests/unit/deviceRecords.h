@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Module records for directory tests.
 #ifndef QVDORVAXU_TESTS_UNIT_DEVICERECORDS_H
 #define QVDORVAXU_TESTS_UNIT_DEVICERECORDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building blocks for device scenarios on the simulated machine, and the
 // check that a scenario left nothing open or allocated.
 #ifndef QVDORVAXU_TESTS_UNIT_DEVICESCENARIO_H

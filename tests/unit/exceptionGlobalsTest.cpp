@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/exceptionGlobals.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/unit/simulatedTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exports on the simulated machine. Misuse by the host (every null
 // pointer, bad indices and properties, short and long status records) is the
 // table of tests/host/misuseTable.c, run here by hostMisuseTest.cpp.

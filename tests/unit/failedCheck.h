@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matches what a failed fatal check shows on the debugger output.
 #ifndef QVDORVAXU_TESTS_UNIT_FAILEDCHECK_H
 #define QVDORVAXU_TESTS_UNIT_FAILEDCHECK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/debugOutput.h"
 #include "quarks/synchronization.h"
 #include "quarks/tStatus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two threads running guarded scopes on one mutex, counting the times one
 // thread was inside while the other entered.
 #ifndef QVDORVAXU_TESTS_UNIT_GUARDEDSCOPES_H

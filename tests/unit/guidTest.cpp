@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/tGUID.h"
 #include "source/peripheralModuleClass.h"
 #include "tests/unit/simulatedTest.h"

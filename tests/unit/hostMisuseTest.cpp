@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host misuse table against the library on the simulated machine, with
 // two modules of one pair present; and the fatal stop of the two exports
 // that are given no status record.

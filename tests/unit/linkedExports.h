@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exports of the library linked into the test program, as a host holds
 // them.
 #ifndef QVDORVAXU_TESTS_UNIT_LINKEDEXPORTS_H

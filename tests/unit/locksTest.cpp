@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quarks/synchronization.h"
 #include "quarks/tMutex.h"
 #include "quarks/tMutexGuard.h"

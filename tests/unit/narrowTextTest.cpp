@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Narrowing of driver texts on the simulated machine: the "C" locale.
 #include "platform/platform.h"
 

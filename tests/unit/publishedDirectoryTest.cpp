@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A refresh builds its records aside and publishes them whole: readers see
 // only complete refreshes, refreshes on two threads run at once, and the
 // directory ends with the refresh that began last. The simulated drivers

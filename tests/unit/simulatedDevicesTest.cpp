@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of the simulated devices that tests of the finder, the proxy and
 // the refresh rely on.
 #include "tests/simulatedPlatform/simulatedDevices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixture for tests against the simulated machine: each test starts on a
 // machine with nothing injected and nothing captured.
 #ifndef QVDORVAXU_TESTS_UNIT_SIMULATEDTEST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protons/cruntime/stringUtilities.h"
 #include "tests/unit/simulatedTest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Points the process-wide trace at a capturing destination for one test.
 #ifndef QVDORVAXU_TESTS_UNIT_TRACEATPROCESS_H
 #define QVDORVAXU_TESTS_UNIT_TRACEATPROCESS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/unit/captureDestination.h"
 #include "tests/unit/simulatedTest.h"
 #include "tests/unit/traceAtProcess.h"

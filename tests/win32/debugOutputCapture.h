@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Captures this process's debugger output under Windows: the text that
 // OutputDebugStringA hands to a debugger arrives first as an exception that
 // a vectored handler of the process itself can take.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device installation, device file and memory calls of the platform
 // boundary on the real system, under Wine, with no peripheral module
 // installed: the devices are Wine's own.

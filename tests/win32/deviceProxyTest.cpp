@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device proxy on the real device-file calls, under Wine.
 #include "protons/driver/win32U/tDeviceProxy.h"
 #include "source/peripheralModuleClass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C++ runtime under Wine, with its per-thread exception records taken
 // from the library's thread-local storage slot (the DLL's own definitions
 // of __cxa_get_globals): throwing, catching, rethrowing and unwinding on

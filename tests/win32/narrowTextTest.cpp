@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime's wcstombs narrowing under Wine, against the "C" locale
 // narrowing of the simulated machine.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's lower layer on the real operating-system calls, under Wine.
 #include "quarks/debugOutput.h"
 #include "quarks/synchronization.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock and thread helpers on the real system calls, under Wine.
 #include "quarks/tStatus.h"
 #include "quarks/thread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qvpxie capture FILE: writes the chassis present as a chassis description.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_CAPTURECOMMAND_H
 #define QVDORVAXU_TOOLS_QVPXIE_CAPTURECOMMAND_H

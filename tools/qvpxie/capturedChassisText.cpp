@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/qvpxie/capturedChassisText.h"
 
 #include "simulator/installer/unicodeText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A chassis copy as the chassis description text that qvsim-setup installs.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_CAPTUREDCHASSISTEXT_H
 #define QVDORVAXU_TOOLS_QVPXIE_CAPTUREDCHASSISTEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/qvpxie/chassisCapture.h"
 
 #include "platform/platform.h"

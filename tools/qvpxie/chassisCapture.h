@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes a copy of the chassis present: the modules' interfaces as the
 // library's device finder lists them, each opened through the library's
 // device proxy and asked the three requests the library sends, with the

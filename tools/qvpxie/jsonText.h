@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts as JSON strings, for the host tool's output.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_JSONTEXT_H
 #define QVDORVAXU_TOOLS_QVPXIE_JSONTEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The NTSTATUS a chassis description can name for a request that failed
 // with a given Windows error number.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_NTSTATUSOFERROR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/qvpxie/pairWatch.h"
 
 #include "tools/qvpxie/jsonText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What qvpxie watch reports: the modules of one (manufacturer, device)
 // pair scan by scan, and a line for each change between two scans.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_PAIRWATCH_H

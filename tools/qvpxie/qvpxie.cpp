@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qvpxie: loads qvdorvaxu.dll as an instrument I/O layer does (LoadLibrary,
 // the exports found by name) and shows what it reports about the chassis.
 //

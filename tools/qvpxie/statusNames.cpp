@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/qvpxie/statusNames.h"
 
 #include "qvdorvaxu.h"

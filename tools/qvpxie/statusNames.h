@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of the library's status codes, for the host tool's output.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_STATUSNAMES_H
 #define QVDORVAXU_TOOLS_QVPXIE_STATUSNAMES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows this process's debugger output as a debug-output viewer does: it
 // offers the system-wide DBWIN buffer and its two events, so that each
 // OutputDebugStringA call hands its text over, and a thread of its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/qvpxie/versionReport.h"
 
 #include <cstdio>

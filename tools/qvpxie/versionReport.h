@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qvpxie --version: the tool's own version and the file version of the DLL
 // it loads, read from the DLL's version resource as Windows tools read it.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_VERSIONREPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/qvpxie/watchCommand.h"
 
 #include "tools/qvpxie/statusNames.h"

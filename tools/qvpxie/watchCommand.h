@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qvpxie watch MFG DEVICE: scans every interval and prints a line each time
 // the pair's modules or the scan's status change.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_WATCHCOMMAND_H

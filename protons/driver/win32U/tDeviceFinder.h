@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lists the present devices that offer an interface of a class, through the
 // device-installation interface, as device descriptors.
 #ifndef QVDORVAXU_PROTONS_DRIVER_WIN32U_TDEVICEFINDER_H

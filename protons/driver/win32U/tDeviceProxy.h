@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One opened device: opens a device path, sends it control requests and
 // waits for their completion, and closes it again.
 #ifndef QVDORVAXU_PROTONS_DRIVER_WIN32U_TDEVICEPROXY_H

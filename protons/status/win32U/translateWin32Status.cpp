@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protons/status/win32U/translateWin32Status.h"
 
 #include "trace/tTrace.h"

@@ -3,6 +3,11 @@
 # Makes the release package dist/qvdorvaxu-<version>-windows.zip from a clean
 # build of both architectures (presets win64 and win32, in build/package/):
 #
+#   tools/package.sh           a clean build of its own
+#   tools/package.sh --reuse   the builds of the presets in build/win64 and
+#                              build/win32, brought up to date (the test run,
+#                              which has just made them from a clean clone)
+#
 #   qvdorvaxu-<version>-windows/
 #     x64/, x86/     qvdorvaxu.dll, qvdorvaxu.lib (MSVC-style linkers),
 #                    libqvdorvaxu.dll.a (MinGW), qvpxie.exe, and the debug
@@ -18,12 +23,19 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
 work=build/package
+reuse=false
+[ "${1:-}" = --reuse ] && reuse=true
 rm -rf "$work"
 mkdir -p "$work" dist
 build() {
     local preset=$1
     shift
     echo "building $preset"
+    if $reuse; then
+        ln -s "../$preset" "$work/$preset"
+        tools/build-preset.sh "$preset" "$@" || exit 1
+        return
+    fi
     cmake --preset "$preset" -B "$work/$preset" >"$work/$preset.log" 2>&1 &&
         cmake --build "$work/$preset" --target "$@" >>"$work/$preset.log" 2>&1 ||
         { tail -n 40 "$work/$preset.log"; exit 1; }

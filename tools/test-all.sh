@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Every test: installs what is missing, checks the sources' format, then
 # configures, builds and tests each preset (native, the two sanitizer builds,
-# Windows x64 and x86 under Wine), makes the release package from a clean
-# build and tests it unpacked, then runs the static analysis, the fuzz targets
+# Windows x64 and x86 under Wine), makes the release package from those
+# builds and tests it unpacked, then runs the static analysis, the fuzz targets
 # briefly and the unit tests under Valgrind. Exits non-zero if anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -23,8 +23,9 @@ for preset in "${presets[@]}"; do
     fi
 done
 
+# The package from the Windows builds just made.
 echo "=== package"
-if tools/package.sh; then
+if tools/package.sh --reuse; then
     tests/package/packageTest.sh "$(ls -t dist/qvdorvaxu-*-windows.zip | head -n 1)" ||
         failed+=("package test")
 else

@@ -38,10 +38,21 @@ int run(const std::string& arguments) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        std::fprintf(stderr, "cannot run %s: error %lu\n", installer, GetLastError());
-        return -1;
+    // Wine now and then fails to start a program at all, and CreateProcess
+    // then reports ERROR_INTERNAL_ERROR: the installer never ran, so it is
+    // started again, at most twice. Any other failure stands.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &process)) {
+            break;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+            std::fprintf(stderr, "cannot run %s: error %lu\n", installer, error);
+            return -1;
+        }
+        std::fprintf(stderr, "%s did not start (error %lu, Wine's start-up failure): again\n",
+                     installer, error);
     }
     DWORD exitCode = 1;
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -42,7 +42,7 @@ declare -A dictionary=([hardwareId]=tests/fuzz/hardwareId.dict [refresh]=tests/f
 
 tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 build=build/linux-fuzz
-if ! tools/build-preset.sh linux-fuzz; then
+if ! tools/build-preset.sh linux-fuzz qvfuzzers; then
     echo "FAILED: building the fuzz targets"
     exit 1
 fi

@@ -57,7 +57,10 @@ extern "C" {
  * structSize and code (8 bytes); a full record (structSize 164 or more)
  * also names the component, source file and line that set the code.
  * The library writes nothing beyond the size the caller declares in
- * structSize. All integers are little-endian; int is 32 bits on Windows.
+ * structSize, and of a full record only the code, the two names, the line
+ * and the first stack trace entry (0, an empty list). A record that
+ * declares less than 8 bytes is refused: the function does nothing and
+ * writes nothing. All integers are little-endian; int is 32 bits on Windows.
  *
  *   offset   0  structSize     unsigned 32-bit
  *   offset   4  code           signed 32-bit

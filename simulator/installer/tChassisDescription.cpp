@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "simulator/installer/tChassisDescription.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "simulator/installer/tJsonValue.h"
@@ -56,26 +55,6 @@ bool parseNumberText(const std::string& text, std::uint64_t maximum, std::uint64
         return parseDigits(text.substr(2), 16, maximum, value);
     }
     return parseDigits(text, 10, maximum, value);
-}
-
-// A name from the file as a message shows it: on one line, with quotes,
-// backslashes and control characters escaped as JSON writes them.
-std::string shown(const std::string& name) {
-    std::string text;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            text += '\\';
-            text += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
-            text += escaped;
-        } else {
-            text += c;
-        }
-    }
-    return text;
 }
 
 bool isSpace(char c) {

@@ -128,7 +128,7 @@ private:
             }
             if (value.find(name) != nullptr) {
                 position_ = namePosition;
-                return fail("field \"" + name + "\" appears twice");
+                return fail("field \"" + shown(name) + "\" appears twice");
             }
             skipSpace();
             if (peek() != ':') {

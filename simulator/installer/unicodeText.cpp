@@ -2,6 +2,7 @@
 #include "simulator/installer/unicodeText.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace nChassis {
 
@@ -60,6 +61,24 @@ std::string toUtf8(const std::u16string& text) {
         appendUtf8(result, unit);
     }
     return result;
+}
+
+std::string shown(const std::string& name) {
+    std::string text;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 } // namespace nChassis

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Conversions between UTF-8 and UTF-16 for the chassis description's texts.
+// Conversions between UTF-8 and UTF-16 for the chassis description's texts,
+// and the file's names as messages show them.
 #ifndef QVSIM_INSTALLER_UNICODETEXT_H
 #define QVSIM_INSTALLER_UNICODETEXT_H
 
@@ -16,6 +17,10 @@ std::u16string toUtf16(const std::string& text);
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string toUtf8(const std::u16string& text);
+
+// A name from the file as a message shows it: on one line, with quotes,
+// backslashes and control characters escaped as JSON writes them.
+std::string shown(const std::string& name);
 
 } // namespace nChassis
 

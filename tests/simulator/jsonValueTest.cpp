@@ -76,6 +76,9 @@ TEST(JsonValue, refusesWhatIsNotJson) {
         {"{\"a\": 1 \"b\": 2}", "line 1, column 9: expected ',' or '}'"},
         {"[1 2]", "line 1, column 4: expected ',' or ']'"},
         {"{\"a\": 1, \"a\": 2}", "line 1, column 10: field \"a\" appears twice"},
+        // The name shows on one line, even when it holds a line break.
+        {"{\"a\\nb\": 1, \"a\\u000ab\": 2}",
+         "line 1, column 13: field \"a\\u000ab\" appears twice"},
         {"\n  tru", "line 2, column 3: unexpected character"},
         {"01", "line 1, column 2: unexpected text after the document"},
         {"1.", "line 1, column 3: expected a digit"},

@@ -2,57 +2,121 @@
 # SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine, headless, in the given prefix (made on
 # first use). The prefix is a WoW64 one: it runs x64 and x86 programs.
-# usage: wine-run.sh [--started-marker] PREFIX 64|32 PROGRAM [ARGUMENT...]
+# usage: wine-run.sh [--started-marker | --new-session] PREFIX 64|32 PROGRAM [ARGUMENT...]
 #
-# --started-marker: the program is a test program that writes its start
-# marker first (tests/startMarker/). Wine 8.0 at times ends a program while
-# it starts, before its main, with exit code 1 and no output. A failed
-# program without its marker is that failure and no fault of the program:
-# it is noted in PREFIX.start-failures.log and run once more. A failure
-# after the marker is the program's own and is never run again.
+# Wine 8.0 at times ends a program while it starts, before its main, with
+# exit code 1 and no output. That failure is no fault of the program: it is
+# noted in PREFIX.start-failures.log and the program is run once more. Any
+# other failure is the program's own and is never run again. It is told
+# apart in one of two ways:
+# - --started-marker: the program is a test program that writes its start
+#   marker first (tests/startMarker/); a failed program without its marker
+#   never reached its main.
+# - otherwise: by Wine's own report of it, "err:virtual:virtual_alloc_first_teb
+#   wine: failed to map the shared user data", the first line of the failed
+#   program's standard error. Wine's error channel of its memory manager is
+#   on for this (unless QV_WINEDEBUG says otherwise) and the report is kept
+#   out of the program's standard error, which passes through as it comes.
+# --new-session: ends the prefix's session, if one runs, and starts a
+#   persistent server; the program is the new session's first program. Its
+#   standard error reaches ours when it ends: the session's services, which
+#   it starts, keep it open.
 set -euo pipefail
 marked=false
-if [ "${1:-}" = --started-marker ]; then
-    marked=true
-    shift
-fi
+newSession=false
+case "${1:-}" in
+--started-marker) marked=true; shift ;;
+--new-session) newSession=true; shift ;;
+esac
 prefix=$(realpath -m "$1")
 bits=$2
 shift 2
+program=$1
+wine=${QV_WINE_DIR:-/usr/lib/wine}
 
 export WINEPREFIX=$prefix
-export WINEDEBUG=${QV_WINEDEBUG:--all}
+export WINEDEBUG=${QV_WINEDEBUG:--all,err+virtual}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=
 
 "$(dirname "$0")/wine-prefix.sh" "$prefix"
 
-# Start a new session apart from our output, unless one runs (as the test
-# run's does, tools/wine-session.sh): the server and the session's services
-# that a program starts keep its standard output open while they linger,
-# and a caller that reads the output (ctest) would wait for them.
-if /usr/lib/wine/wineserver </dev/null >/dev/null 2>&1; then
-    /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+if $newSession; then
+    "$wine/wineserver" -k >/dev/null 2>&1 || true
+    "$wine/wineserver" -w
+    "$wine/wineserver" -p </dev/null >/dev/null 2>&1
+elif "$wine/wineserver" </dev/null >/dev/null 2>&1; then
+    # Start a new session apart from our output, unless one runs (as the
+    # test run's does, tools/wine-session.sh): the server and the session's
+    # services that a program starts keep its standard output open while
+    # they linger, and a caller that reads the output (ctest) would wait for
+    # them.
+    "$wine/wine64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 fi
 
-loader=/usr/lib/wine/wine64
-[ "$bits" = 32 ] && loader=/usr/lib/wine/wine
-$marked || exec "$loader" "$@"
+loader=$wine/wine64
+[ "$bits" = 32 ] && loader=$wine/wine
 
-marker=$(mktemp "${TMPDIR:-/tmp}/qv-started.XXXXXX")
-trap 'rm -f "$marker"' EXIT
-export QV_START_MARKER="Z:${marker//\//\\}"
-for attempt in 1 2; do
-    rm -f "$marker"
+work=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine-run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+startReport='err:virtual:virtual_alloc_first_teb '
+
+# Copies standard input to standard error as it comes, but for Wine's report
+# of a failed start, which goes to $work/startReport.
+passErrors() {
+    local line ending
+    for (( ; ; )); do
+        ending='\n'
+        if ! IFS= read -r line; then
+            [ -n "$line" ] || return 0
+            ending= # the last line has no line break
+        fi
+        if [[ "$line" == "$startReport"* ]]; then
+            printf '%s\n' "$line" >>"$work/startReport"
+        else
+            printf "%s$ending" "$line" >&2
+        fi
+    done
+}
+
+# Runs the program once; sets status, and startFailed when it never reached
+# its main.
+attempt() {
+    rm -f "$work/marker" "$work/startReport"
     status=0
-    "$loader" "$@" || status=$?
-    [ -e "$marker" ] && exit "$status"
-    if [ "$status" -eq 0 ]; then
-        echo "wine-run.sh: $1 exited with 0 but never reached its main" >&2
+    if $marked; then
+        "$loader" "$@" || status=$?
+        startFailed=false
+        [ "$status" -ne 0 ] && [ ! -e "$work/marker" ] && startFailed=true
+        return 0
+    fi
+    if $newSession; then
+        "$loader" "$@" 2>"$work/stderr" || status=$?
+        passErrors <"$work/stderr"
+    else
+        set +e
+        {
+            "$loader" "$@" 2>&1 1>&3 3>&- | passErrors 3>&-
+            status=${PIPESTATUS[0]}
+        } 3>&1
+        set -e
+    fi
+    startFailed=false
+    [ "$status" -ne 0 ] && [ -s "$work/startReport" ] && startFailed=true
+    return 0
+}
+
+export QV_START_MARKER="Z:${work//\//\\}\\marker"
+$marked || unset QV_START_MARKER
+for try in 1 2; do
+    attempt "$@"
+    if $marked && [ "$status" -eq 0 ] && [ ! -e "$work/marker" ]; then
+        echo "wine-run.sh: $program exited with 0 but never reached its main" >&2
         exit 1
     fi
-    echo "$(date -u +%Y-%m-%dT%H:%M:%SZ) $* (attempt $attempt): exit code $status before main" \
+    $startFailed || exit "$status"
+    echo "$(date -u +%Y-%m-%dT%H:%M:%SZ) $* (attempt $try): exit code $status before main" \
         >>"$prefix.start-failures.log"
-    echo "wine-run.sh: Wine ended $1 before its main (exit code $status), attempt $attempt" >&2
+    echo "wine-run.sh: Wine ended $program before its main (exit code $status), attempt $try" >&2
 done
 exit "$status"

@@ -23,13 +23,8 @@ check "modules with names of their own" "0 $modules $modules" \
     "$status $(grep -o '"name": "[^"]*"' "$work/out" | sort -u | wc -l) $(grep -o '"resourceName": "[^"]*"' "$work/out" | sort -u | wc -l)"
 
 # A new session: the host itself is its first program.
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-/usr/lib/wine/wineserver -k >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-loader=/usr/lib/wine/wine64
-[ "$bits" = 32 ] && loader=/usr/lib/wine/wine
-timed "count in a new session" "$loader" "$qvpxie" count ACME X-1 </dev/null
+timed "count in a new session" "$(dirname "$0")/../../tools/wine-run.sh" --new-session \
+    "$prefix" "$bits" "$qvpxie" count ACME X-1 </dev/null
 check "count in a new session" "0 $modules" "$status $(cat "$work/out")"
 
 timed "removal of $modules modules" setupRun remove

@@ -13,13 +13,23 @@ exec 9>"$prefix.lock"
 flock 9
 [ -f "$prefix/.qv-ready" ] && exit 0
 
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-wine64=/usr/lib/wine/wine64
-"$wine64" wineboot --init >/dev/null 2>&1
-"$wine64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+export WINEPREFIX=$prefix WINEDEBUG=-all,err+virtual WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+wine=${QV_WINE_DIR:-/usr/lib/wine}
+# Runs a program of Wine's, once more when Wine reports that it could not
+# start it (see wine-run.sh).
+wine64() {
+    for _ in 1 2; do
+        "$wine/wine64" "$@" </dev/null >/dev/null 2>"$prefix.prefix.log" && return 0
+        grep -q '^err:virtual:virtual_alloc_first_teb ' "$prefix.prefix.log" || return 1
+    done
+    return 1
+}
+wine64 wineboot --init
+wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
 for key in 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
            'HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug'; do
-    "$wine64" reg delete "$key" /v Debugger /f >/dev/null 2>&1 || true
+    wine64 reg delete "$key" /v Debugger /f || true
 done
-/usr/lib/wine/wineserver -w
+"$wine/wineserver" -w
+rm -f "$prefix.prefix.log"
 touch "$prefix/.qv-ready"

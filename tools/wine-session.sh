@@ -18,16 +18,13 @@ for prefix in "$@"; do
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
     case "$action" in
     start)
-        tools/wine-prefix.sh "$prefix" || { status=1; continue; }
         # A session left running (a test list taken before the run, a run
-        # that was stopped) ends first, so that the server is ours.
-        /usr/lib/wine/wineserver -k >/dev/null 2>&1
-        /usr/lib/wine/wineserver -w
-        # The server outlives this script: it must not hold our output open.
-        /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || { status=1; continue; }
-        # The first program boots the session and returns once its services
+        # that was stopped) ends first, so that the server is ours; the
+        # server outlives this script and does not hold our output open. The
+        # first program boots the session and returns once its services
         # have started; they keep its output, so it goes to a file.
-        if ! /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >"$prefix.session.log" 2>&1; then
+        if ! tools/wine-run.sh --new-session "$prefix" 64 cmd.exe /c exit </dev/null \
+            >"$prefix.session.log" 2>&1; then
             echo "cannot start a Wine session in $prefix (see $prefix.session.log)"
             status=1
             continue

@@ -62,20 +62,21 @@ trap 'rm -rf "$work"' EXIT
 startReport='err:virtual:virtual_alloc_first_teb '
 
 # Copies standard input to standard error as it comes, but for Wine's report
-# of a failed start, which goes to $work/startReport.
+# of a failed start as its first line, which goes to $work/startReport.
 passErrors() {
-    local line ending
+    local line ending first=true
     for (( ; ; )); do
         ending='\n'
         if ! IFS= read -r line; then
             [ -n "$line" ] || return 0
             ending= # the last line has no line break
         fi
-        if [[ "$line" == "$startReport"* ]]; then
-            printf '%s\n' "$line" >>"$work/startReport"
+        if $first && [[ "$line" == "$startReport"* ]]; then
+            printf '%s\n' "$line" >"$work/startReport"
         else
             printf "%s$ending" "$line" >&2
         fi
+        first=false
     done
 }
 

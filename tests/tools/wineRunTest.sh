@@ -32,6 +32,10 @@ startFailure)
     echo "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
     exit 1 ;;
 silentFailure) exit 1 ;;
+lateReport)
+    echo "error: the device is gone" >&2
+    echo "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+    exit 1 ;;
 ok)
     echo "out"
     printf 'line 1\npartial' >&2 ;;
@@ -93,6 +97,8 @@ check "Wine's report twice: the failure stands" - "startFailure startFailure" 1 
 check "the program's own failure: never run again" - "failure ok" 4 1 0 "out" \
     "error: err:virtual:virtual_alloc_first_teb is quoted$nl"
 check "a silent failure without Wine's report is the program's" - "silentFailure ok" 1 1 0 "" ""
+check "Wine's report after the program's own words is no start failure" - "lateReport ok" 1 1 0 "" \
+    "error: the device is gone${nl}err:virtual:virtual_alloc_first_teb wine: *$nl"
 check "marker: a failure before it runs once more" --started-marker "silentFailure marked" 0 2 1 \
     "out" "$again 1$nl"
 check "marker: a failure after it stands" --started-marker "markedFailure marked" 3 1 0 "" ""

@@ -6,7 +6,8 @@
 #
 # Wine 8.0 at times ends a program while it starts, before its main, with
 # exit code 1 and no output. That failure is no fault of the program: it is
-# noted in PREFIX.start-failures.log and the program is run once more. Any
+# noted in PREFIX.start-failures.log and the program is run once more, its
+# output then being the second run's alone. Any
 # other failure is the program's own and is never run again. It is told
 # apart in one of two ways:
 # - --started-marker: the program is a test program that writes its start
@@ -118,6 +119,8 @@ for try in 1 2; do
     $startFailed || exit "$status"
     echo "$(date -u +%Y-%m-%dT%H:%M:%SZ) $* (attempt $try): exit code $status before main" \
         >>"$prefix.start-failures.log"
-    echo "wine-run.sh: Wine ended $program before its main (exit code $status), attempt $try" >&2
 done
+# A run that succeeded the second time shows only the program's own output;
+# the log keeps the first failure.
+echo "wine-run.sh: Wine ended $program before its main twice (exit code $status)" >&2
 exit "$status"

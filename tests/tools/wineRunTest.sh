@@ -89,23 +89,23 @@ check() {
 }
 
 nl=$'\n'
-again="wine-run.sh: Wine ended program.exe before its main (exit code 1), attempt"
-check "Wine's report: run once more" - "startFailure ok" 0 2 1 "out" \
-    "$again 1${nl}line 1${nl}partial"
-check "Wine's report twice: the failure stands" - "startFailure startFailure" 1 2 2 "" \
-    "$again 1$nl$again 2$nl"
+twice="wine-run.sh: Wine ended program.exe before its main twice (exit code 1)$nl"
+check "Wine's report: run once more" - "startFailure ok" 0 2 1 "out" "line 1${nl}partial"
+check "Wine's report twice: the failure stands" - "startFailure startFailure" 1 2 2 "" "$twice"
 check "the program's own failure: never run again" - "failure ok" 4 1 0 "out" \
     "error: err:virtual:virtual_alloc_first_teb is quoted$nl"
 check "a silent failure without Wine's report is the program's" - "silentFailure ok" 1 1 0 "" ""
 check "Wine's report after the program's own words is no start failure" - "lateReport ok" 1 1 0 "" \
     "error: the device is gone${nl}err:virtual:virtual_alloc_first_teb wine: *$nl"
 check "marker: a failure before it runs once more" --started-marker "silentFailure marked" 0 2 1 \
-    "out" "$again 1$nl"
+    "out" ""
+check "marker: two failures before it stand" --started-marker "silentFailure silentFailure" 1 2 2 \
+    "" "$twice"
 check "marker: a failure after it stands" --started-marker "markedFailure marked" 3 1 0 "" ""
 check "marker: success without it is a failure" --started-marker "ok" 1 1 0 "out" \
     "line 1${nl}partial*never reached its main$nl"
 check "new session: Wine's report runs once more" --new-session "startFailure ok" 0 2 1 "out" \
-    "$again 1${nl}line 1${nl}partial"
+    "line 1${nl}partial"
 if ! grep -qx "wineserver -k" "$work/calls" || ! grep -qx "wineserver -p" "$work/calls"; then
     echo "FAILED: new session: the session was not ended and a persistent server started"
     failed=$((failed + 1))

@@ -6,8 +6,7 @@
 #
 # Wine 8.0 at times ends a program while it starts, before its main, with
 # exit code 1 and no output. That failure is no fault of the program: it is
-# noted in PREFIX.start-failures.log and the program is run once more, its
-# output then being the second run's alone. Any
+# noted in PREFIX.start-failures.log and the program is run once more. Any
 # other failure is the program's own and is never run again. It is told
 # apart in one of two ways:
 # - --started-marker: the program is a test program that writes its start
@@ -17,7 +16,8 @@
 #   wine: failed to map the shared user data", the first line of the failed
 #   program's standard error. Wine's error channel of its memory manager is
 #   on for this (unless QV_WINEDEBUG says otherwise) and the report is kept
-#   out of the program's standard error, which passes through as it comes.
+#   out of the program's standard error, which passes through as it comes:
+#   a program run again shows the second run's output alone.
 # --new-session: ends the prefix's session, if one runs, and starts a
 #   persistent server; the program is the new session's first program. Its
 #   standard error reaches ours when it ends: the session's services, which

@@ -15,14 +15,20 @@ flock 9
 
 export WINEPREFIX=$prefix WINEDEBUG=-all,err+virtual WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 wine=${QV_WINE_DIR:-/usr/lib/wine}
+# shellcheck source=tools/wine-start-failure.sh
+. "$(dirname "$0")/wine-start-failure.sh"
 # Runs a program of Wine's, once more when Wine reports that it could not
-# start it (see wine-run.sh).
+# start it.
 wine64() {
-    for _ in 1 2; do
-        "$wine/wine64" "$@" </dev/null >/dev/null 2>"$prefix.prefix.log" && return 0
-        grep -q '^err:virtual:virtual_alloc_first_teb ' "$prefix.prefix.log" || return 1
+    local try status
+    for try in 1 2; do
+        status=0
+        "$wine/wine64" "$@" </dev/null >/dev/null 2>"$prefix.prefix.log" || status=$?
+        [ "$status" -eq 0 ] && return 0
+        [[ "$(head -n 1 "$prefix.prefix.log")" == "$wineStartReport"* ]] || return "$status"
+        noteStartFailure "$prefix" "$try" "$status" wine64 "$@"
     done
-    return 1
+    return "$status"
 }
 wine64 wineboot --init
 wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f

@@ -34,6 +34,8 @@ bits=$2
 shift 2
 program=$1
 wine=${QV_WINE_DIR:-/usr/lib/wine}
+# shellcheck source=tools/wine-start-failure.sh
+. "$(dirname "$0")/wine-start-failure.sh"
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=${QV_WINEDEBUG:--all,err+virtual}
@@ -60,7 +62,6 @@ loader=$wine/wine64
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-startReport='err:virtual:virtual_alloc_first_teb '
 
 # Copies standard input to standard error as it comes, but for Wine's report
 # of a failed start as its first line, which goes to $work/startReport.
@@ -72,7 +73,7 @@ passErrors() {
             [ -n "$line" ] || return 0
             ending= # the last line has no line break
         fi
-        if $first && [[ "$line" == "$startReport"* ]]; then
+        if $first && [[ "$line" == "$wineStartReport"* ]]; then
             printf '%s\n' "$line" >"$work/startReport"
         else
             printf "%s$ending" "$line" >&2
@@ -81,18 +82,13 @@ passErrors() {
     done
 }
 
-# Runs the program once; sets status, and startFailed when it never reached
-# its main.
+# Runs the program once and sets status.
 attempt() {
     rm -f "$work/marker" "$work/startReport"
     status=0
     if $marked; then
         "$loader" "$@" || status=$?
-        startFailed=false
-        [ "$status" -ne 0 ] && [ ! -e "$work/marker" ] && startFailed=true
-        return 0
-    fi
-    if $newSession; then
+    elif $newSession; then
         "$loader" "$@" 2>"$work/stderr" || status=$?
         passErrors <"$work/stderr"
     else
@@ -103,22 +99,26 @@ attempt() {
         } 3>&1
         set -e
     fi
-    startFailed=false
-    [ "$status" -ne 0 ] && [ -s "$work/startReport" ] && startFailed=true
-    return 0
 }
 
-export QV_START_MARKER="Z:${work//\//\\}\\marker"
-$marked || unset QV_START_MARKER
+# Whether the program of the last attempt never reached its main.
+neverStarted() {
+    if $marked; then
+        [ ! -e "$work/marker" ]
+    else
+        [ "$status" -ne 0 ] && [ -s "$work/startReport" ]
+    fi
+}
+
+$marked && export QV_START_MARKER="Z:${work//\//\\}\\marker"
 for try in 1 2; do
     attempt "$@"
-    if $marked && [ "$status" -eq 0 ] && [ ! -e "$work/marker" ]; then
+    neverStarted || exit "$status"
+    if [ "$status" -eq 0 ]; then
         echo "wine-run.sh: $program exited with 0 but never reached its main" >&2
         exit 1
     fi
-    $startFailed || exit "$status"
-    echo "$(date -u +%Y-%m-%dT%H:%M:%SZ) $* (attempt $try): exit code $status before main" \
-        >>"$prefix.start-failures.log"
+    noteStartFailure "$prefix" "$try" "$status" "$@"
 done
 # A run that succeeded the second time shows only the program's own output;
 # the log keeps the first failure.

@@ -54,7 +54,7 @@ SH
 cp "$work/wine/wine64" "$work/wine/wine"
 chmod +x "$work/wine/"*
 
-# case NAME OPTION PLAN EXIT RUNS NOTED STDOUT STDERR: wine-run.sh with
+# check NAME OPTION PLAN EXIT RUNS NOTED STDOUT STDERR: wine-run.sh with
 # OPTION ("-" for none) over PLAN ends with EXIT after RUNS starts of the
 # program, NOTED lines in the start-failure log, that standard output and
 # standard error (a shell pattern).
@@ -108,6 +108,22 @@ check "new session: Wine's report runs once more" --new-session "startFailure ok
     "line 1${nl}partial"
 if ! grep -qx "wineserver -k" "$work/calls" || ! grep -qx "wineserver -p" "$work/calls"; then
     echo "FAILED: new session: the session was not ended and a persistent server started"
+    failed=$((failed + 1))
+fi
+
+# A prefix made on first use: Wine's report on wineboot runs it once more.
+mkdir "$work/newprefix"
+rm -f "$work/calls"
+touch "$work/calls"
+FAKE_DIR=$work FAKE_PLAN="startFailure ok ok ok ok ok" QV_WINE_DIR=$work/wine \
+    "$here/../../tools/wine-run.sh" "$work/newprefix" 64 program.exe argument \
+    >"$work/stdout" 2>"$work/stderr"
+actual=$?
+if [ "$actual" -ne 0 ] || [ "$(grep -c '^loader wineboot --init$' "$work/calls")" -ne 2 ] ||
+    [ ! -e "$work/newprefix/.qv-ready" ] || [ "$(cat "$work/stdout")" != out ] ||
+    [ "$(wc -l <"$work/newprefix.start-failures.log")" -ne 1 ]; then
+    echo "FAILED: new prefix: exit $actual"
+    cat "$work/calls" "$work/stderr"
     failed=$((failed + 1))
 fi
 

@@ -40,11 +40,11 @@ static double median(double* values, int count) {
 }
 
 /* One scan by contender; returns 0 and sets the count, or the library's error code. */
-static int scan(int contender, tGetCount getCount, HANDLE directoryLock, unsigned int* modules) {
+static int scan(int contender, tGetCount getCount, tQvFloorLocks* locks, unsigned int* modules) {
     if (contender == 0) {
         return getCount("ACME", "X-1", modules);
     }
-    *modules = contender == 1 ? qvSameCallsScan(directoryLock) : qvFewestCallsScan("ACME", "X-1");
+    *modules = contender == 1 ? qvSameCallsScan(locks) : qvFewestCallsScan("ACME", "X-1");
     return 0;
 }
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     int rounds = argc > 1 ? atoi(argv[1]) : 31;
     HMODULE library = LoadLibraryA("qvdorvaxu.dll");
     tGetCount getCount;
-    HANDLE directoryLock;
+    tQvFloorLocks locks;
     LARGE_INTEGER frequency;
     double* times[kContenders];
     double medians[kContenders];
@@ -66,14 +66,13 @@ int main(int argc, char** argv) {
     }
     getCount =
         (tGetCount)(void (*)(void))GetProcAddress(library, "PXISA_PeripheralModule_GetCount");
-    directoryLock = CreateMutexA(NULL, FALSE, NULL);
     for (i = 0; i < kContenders; ++i) {
         times[i] = (double*)calloc((size_t)rounds, sizeof *times[i]);
         if (times[i] == NULL) {
             getCount = NULL;
         }
     }
-    if (getCount == NULL || directoryLock == NULL) {
+    if (getCount == NULL || !qvMakeFloorLocks(&locks)) {
         fprintf(stderr, "qvchassisbenchmark: cannot set up\n");
         return 1;
     }
@@ -87,7 +86,7 @@ int main(int argc, char** argv) {
             LARGE_INTEGER end;
             int code;
             QueryPerformanceCounter(&start);
-            code = scan(contender, getCount, directoryLock, &modules[contender]);
+            code = scan(contender, getCount, &locks, &modules[contender]);
             QueryPerformanceCounter(&end);
             if (code != 0) {
                 fprintf(stderr, "qvchassisbenchmark: GetCount returned %d\n", code);
@@ -117,7 +116,7 @@ int main(int argc, char** argv) {
     printf("  ratio to the same calls      %9.3fx (target: at most 1.10x)\n",
            medians[0] / medians[1]);
     printf("  ratio to the fewest calls    %9.3fx\n", medians[0] / medians[2]);
-    CloseHandle(directoryLock);
+    qvFreeFloorLocks(&locks);
     FreeLibrary(library);
     return 0;
 }

@@ -84,6 +84,8 @@ for preset in "${presets[@]}"; do
         exit 2
     fi
     for modules in 1 18; do
+        chassis="$modules modules"
+        [ "$modules" -gt 1 ] || chassis="1 module"
         tools/wine-run.sh "$prefix" 64 "$setup" install "$chassisFiles/chassis$modules.json" \
             </dev/null >/dev/null || exit 2
         for library in qvdorvaxu qvcontrollibrary; do
@@ -91,7 +93,7 @@ for preset in "${presets[@]}"; do
             if ! QV_WINEDEBUG=+relay tools/wine-run.sh "$prefix" "$bits" \
                 "build/$preset/bin/qvrelayscan.exe" "$library.dll" </dev/null >/dev/null \
                 2>"$log.log"; then
-                echo "$preset, $modules modules: the scan of $library.dll failed (see $log.log)"
+                echo "$preset, $chassis: the scan of $library.dll failed (see $log.log)"
                 exit 2
             fi
             tests/benchmarks/relayCalls.sh "$log.log" >"$log.calls" || exit 2
@@ -102,10 +104,10 @@ for preset in "${presets[@]}"; do
         runtime="C runtime allocations (not compared): library $(allocations "$library.runtime"),"
         runtime+=" floor $(allocations "$floor.runtime")"
         if diff -u "$library.calls" "$floor.calls" >"$out/$modules.diff"; then
-            echo "$preset, $modules modules: the same $(wc -l <"$library.calls") Win32 calls" \
+            echo "$preset, $chassis: the same $(wc -l <"$library.calls") Win32 calls" \
                 "from the library and the floor; $runtime"
         else
-            echo "$preset, $modules modules: the Win32 calls DIFFER: library" \
+            echo "$preset, $chassis: the Win32 calls DIFFER: library" \
                 "$(wc -l <"$library.calls"), floor $(wc -l <"$floor.calls"); $runtime;" \
                 "$out/$modules.diff (library -, floor +):"
             head -n 40 "$out/$modules.diff"

@@ -69,7 +69,7 @@ static int measure(tGetCount getCount, int rounds, double* times[kContenders],
     tQvFloorLocks locks;
     LARGE_INTEGER frequency;
     int round;
-    if (!qvMakeFloorLocks(&locks)) {
+    if (!qvLoadFloor(&locks)) {
         fprintf(stderr, "qvchassisbenchmark: cannot make the floor's locks\n");
         return -1;
     }
@@ -86,7 +86,7 @@ static int measure(tGetCount getCount, int rounds, double* times[kContenders],
             QueryPerformanceCounter(&end);
             if (code != 0) {
                 fprintf(stderr, "qvchassisbenchmark: GetCount returned %d\n", code);
-                qvFreeFloorLocks(&locks);
+                qvUnloadFloor(&locks);
                 return code;
             }
             if (round >= 0) {
@@ -94,7 +94,7 @@ static int measure(tGetCount getCount, int rounds, double* times[kContenders],
             }
         }
     }
-    qvFreeFloorLocks(&locks);
+    qvUnloadFloor(&locks);
     return 0;
 }
 

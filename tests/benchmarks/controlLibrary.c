@@ -19,11 +19,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)instance;
     (void)reserved;
     if (reason == DLL_PROCESS_ATTACH) {
-        locksMade = qvMakeFloorLocks(&locks);
+        locksMade = qvLoadFloor(&locks);
         return locksMade;
     }
     if (reason == DLL_PROCESS_DETACH && locksMade) {
-        qvFreeFloorLocks(&locks);
+        qvUnloadFloor(&locks);
         locksMade = 0;
     }
     return TRUE;

@@ -50,7 +50,7 @@ static void freeContainerBlock(void* block) {
     free(block);
 }
 
-int qvMakeFloorLocks(tQvFloorLocks* locks) {
+int qvLoadFloor(tQvFloorLocks* locks) {
     InitializeCriticalSectionAndSpinCount(&locks->traceLine, 0);
     locks->directory = CreateMutexA(NULL, FALSE, NULL);
     if (locks->directory == NULL) {
@@ -60,7 +60,7 @@ int qvMakeFloorLocks(tQvFloorLocks* locks) {
     return 1;
 }
 
-void qvFreeFloorLocks(tQvFloorLocks* locks) {
+void qvUnloadFloor(tQvFloorLocks* locks) {
     unsigned int i;
     for (i = 0; i < publishedCount; ++i) {
         freeContainerBlock(published[i]);
@@ -162,7 +162,7 @@ static unsigned int findModules(tQvFloorLocks* locks, char** paths) {
 }
 
 unsigned int qvSameCallsScan(tQvFloorLocks* locks) {
-    static char* paths[kMaxModules];
+    char* paths[kMaxModules];
     tFloorRecord* built[kMaxModules];
     tFloorRecord* replaced[kMaxModules];
     unsigned int found = findModules(locks, paths);
@@ -171,7 +171,7 @@ unsigned int qvSameCallsScan(tQvFloorLocks* locks) {
     unsigned int i;
 
     for (i = 0; i < found; ++i) {
-        char line[600];
+        char line[kMaxPath + 80];
         tFloorRecord module;
         HANDLE file;
         SetLastError(0);

@@ -19,9 +19,11 @@ typedef struct tQvFloorLocks {
     CRITICAL_SECTION traceLine;
 } tQvFloorLocks;
 
-/* Makes them as the library does; returns 0 when the mutex cannot be had. */
-int qvMakeFloorLocks(tQvFloorLocks* locks);
-void qvFreeFloorLocks(tQvFloorLocks* locks);
+/* Makes the locks as the library does; returns 0 when the mutex cannot be
+ * had. */
+int qvLoadFloor(tQvFloorLocks* locks);
+/* Frees the last scan's records and the locks, as the library's unload. */
+void qvUnloadFloor(tQvFloorLocks* locks);
 
 /* The library's Win32 calls in the library's order; returns the number of
  * modules it filed. */

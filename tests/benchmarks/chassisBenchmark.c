@@ -5,9 +5,14 @@
  * as the library with none of its own logic, and the fewest Win32 calls
  * that learn the same count. Each round times one of each, the order turning
  * from round to round; the medians, the microseconds per module and the
- * ratios are printed. The chassis holds modules of the pair (ACME, X-1)
- * only, so that the count and the floors' modules agree.
- * usage: qvchassisbenchmark [ROUNDS]
+ * ratios of the medians are printed, with the median and the middle half of
+ * the ratios within a round (its scans ran side by side, so a load on the
+ * machine weighs on all three). The chassis holds modules of the pair (ACME, X-1) only,
+ * so that the count and the floors' modules agree.
+ * usage: qvchassisbenchmark [--json FILE] [ROUNDS]
+ *   --json FILE  also write the figures to FILE (benchmarkJson.h)
+ * Exit codes: 0 measured, 1 a scan failed or the counts disagree, 2 bad
+ * usage or no setup (qvdorvaxu.dll must be beside the program).
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,14 +20,19 @@
 #include <windows.h>
 
 #include "qvdorvaxu.h"
+#include "tests/benchmarks/benchmarkJson.h"
 #include "tests/benchmarks/floorScans.h"
 
 typedef int(QVDORVAXU_CALL* tGetCount)(const char*, const char*, unsigned int*);
 
-enum { kWarmUpRounds = 3, kContenders = 3 };
+enum { kWarmUpRounds = 3, kContenders = 3, kDefaultRounds = 31 };
 
 static const char* const kNames[kContenders] = {"qvdorvaxu.dll", "floor, the same Win32 calls",
                                                 "floor, the fewest Win32 calls"};
+/* The contenders' names in the JSON figures. */
+static const char* const kIds[kContenders] = {"qvdorvaxu", "same_calls", "fewest_calls"};
+
+static const char kUsage[] = "usage: qvchassisbenchmark [--json FILE] [ROUNDS]\n";
 
 static double seconds(LARGE_INTEGER start, LARGE_INTEGER end, LARGE_INTEGER frequency) {
     return (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
@@ -34,51 +44,36 @@ static int byValue(const void* a, const void* b) {
     return (x > y) - (x < y);
 }
 
-static double median(double* values, int count) {
-    qsort(values, (size_t)count, sizeof *values, byValue);
-    return count % 2 == 1 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+/* The value a fraction of the way up the sorted values, by nearest rank. */
+static double quantile(const double* sorted, int count, double fraction) {
+    return sorted[(int)(fraction * (count - 1) + 0.5)];
+}
+
+static double median(const double* sorted, int count) {
+    return count % 2 == 1 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
 }
 
 /* One scan by contender; returns 0 and sets the count, or the library's error code. */
-static int scan(int contender, tGetCount getCount, HANDLE directoryLock, unsigned int* modules) {
+static int scan(int contender, tGetCount getCount, tQvFloorLocks* locks, unsigned int* modules) {
     if (contender == 0) {
         return getCount("ACME", "X-1", modules);
     }
-    *modules = contender == 1 ? qvSameCallsScan(directoryLock) : qvFewestCallsScan("ACME", "X-1");
+    *modules = contender == 1 ? qvSameCallsScan(locks) : qvFewestCallsScan("ACME", "X-1");
     return 0;
 }
 
-int main(int argc, char** argv) {
-    int rounds = argc > 1 ? atoi(argv[1]) : 31;
-    HMODULE library = LoadLibraryA("qvdorvaxu.dll");
-    tGetCount getCount;
-    HANDLE directoryLock;
+/* Times `rounds` interleaved rounds after the warm-up; returns 0, the
+ * library's error code, or -1 when the floor's locks cannot be made. */
+static int measure(tGetCount getCount, int rounds, double* times[kContenders],
+                   unsigned int modules[kContenders]) {
+    tQvFloorLocks locks;
     LARGE_INTEGER frequency;
-    double* times[kContenders];
-    double medians[kContenders];
-    unsigned int modules[kContenders] = {0, 0, 0};
     int round;
-    int i;
-
-    if (library == NULL || rounds < 1) {
-        fprintf(stderr, "usage: qvchassisbenchmark [ROUNDS], next to qvdorvaxu.dll\n");
-        return 2;
-    }
-    getCount =
-        (tGetCount)(void (*)(void))GetProcAddress(library, "PXISA_PeripheralModule_GetCount");
-    directoryLock = CreateMutexA(NULL, FALSE, NULL);
-    for (i = 0; i < kContenders; ++i) {
-        times[i] = (double*)calloc((size_t)rounds, sizeof *times[i]);
-        if (times[i] == NULL) {
-            getCount = NULL;
-        }
-    }
-    if (getCount == NULL || directoryLock == NULL) {
-        fprintf(stderr, "qvchassisbenchmark: cannot set up\n");
-        return 1;
+    if (!qvLoadFloor(&locks)) {
+        fprintf(stderr, "qvchassisbenchmark: cannot make the floor's locks\n");
+        return -1;
     }
     QueryPerformanceFrequency(&frequency);
-
     for (round = -kWarmUpRounds; round < rounds; ++round) {
         int turn;
         for (turn = 0; turn < kContenders; ++turn) {
@@ -87,16 +82,117 @@ int main(int argc, char** argv) {
             LARGE_INTEGER end;
             int code;
             QueryPerformanceCounter(&start);
-            code = scan(contender, getCount, directoryLock, &modules[contender]);
+            code = scan(contender, getCount, &locks, &modules[contender]);
             QueryPerformanceCounter(&end);
             if (code != 0) {
                 fprintf(stderr, "qvchassisbenchmark: GetCount returned %d\n", code);
-                return 1;
+                qvUnloadFloor(&locks);
+                return code;
             }
             if (round >= 0) {
                 times[contender][round] = seconds(start, end, frequency);
             }
         }
+    }
+    qvUnloadFloor(&locks);
+    return 0;
+}
+
+/* Prints the figures and writes them to json. Sorts the times. */
+static void report(double* times[kContenders], double* ratios[kContenders], int rounds,
+                   unsigned int modules, tQvJson* json) {
+    static const char* const kAggregates[3] = {"median", "min", "max"};
+    double medians[kContenders];
+    int i;
+    int round;
+    for (i = 1; i < kContenders; ++i) {
+        for (round = 0; round < rounds; ++round) {
+            ratios[i][round] = times[0][round] / times[i][round];
+        }
+        qsort(ratios[i], (size_t)rounds, sizeof *ratios[i], byValue);
+    }
+    printf("GetCount over %u simulated modules (%s host), median of %d interleaved rounds:\n",
+           modules, sizeof(void*) == 8 ? "x64" : "x86", rounds);
+    for (i = 0; i < kContenders; ++i) {
+        double figures[3];
+        int a;
+        qsort(times[i], (size_t)rounds, sizeof *times[i], byValue);
+        medians[i] = median(times[i], rounds);
+        figures[0] = medians[i];
+        figures[1] = times[i][0];
+        figures[2] = times[i][rounds - 1];
+        printf("  %-30s %9.3f ms %8.1f us per module\n", kNames[i], medians[i] * 1e3,
+               medians[i] * 1e6 / modules);
+        for (a = 0; a < 3; ++a) {
+            char name[64];
+            snprintf(name, sizeof name, "GetCount/%u/%s_%s", modules, kIds[i], kAggregates[a]);
+            qvJsonEntry(json, name,
+                        "\"run_name\": \"GetCount/%u/%s\", \"run_type\": \"aggregate\", "
+                        "\"aggregate_name\": \"%s\", \"repetitions\": %d, \"real_time\": %.3f, "
+                        "\"time_unit\": \"us\", \"us_per_module\": %.3f",
+                        modules, kIds[i], kAggregates[a], rounds, figures[a] * 1e6,
+                        figures[a] * 1e6 / modules);
+        }
+    }
+    for (i = 1; i < kContenders; ++i) {
+        char name[64];
+        const double q1 = quantile(ratios[i], rounds, 0.25);
+        const double q3 = quantile(ratios[i], rounds, 0.75);
+        const double inRound = median(ratios[i], rounds);
+        printf("  ratio to the %-16s %9.3fx (within a round: median %.3fx, middle half "
+               "%.3f-%.3fx)%s\n",
+               i == 1 ? "same calls" : "fewest calls", medians[0] / medians[i], inRound, q1, q3,
+               i == 1 ? "; target: at most 1.10x" : "");
+        snprintf(name, sizeof name, "GetCount/%u/qvdorvaxu_over_%s", modules, kIds[i]);
+        qvJsonEntry(json, name,
+                    "\"run_name\": \"%s\", \"run_type\": \"ratio\", \"repetitions\": %d, "
+                    "\"ratio\": %.4f, \"round_ratio_median\": %.4f, \"round_ratio_q1\": %.4f, "
+                    "\"round_ratio_q3\": %.4f",
+                    name, rounds, medians[0] / medians[i], inRound, q1, q3);
+    }
+}
+
+int main(int argc, char** argv) {
+    const char* jsonPath;
+    int rounds = kDefaultRounds;
+    HMODULE library;
+    tGetCount getCount = NULL;
+    double* times[kContenders];
+    double* ratios[kContenders];
+    unsigned int modules[kContenders] = {0, 0, 0};
+    tQvJson json;
+    int code;
+    int i;
+
+    if (!qvTakeOptions(&argc, &argv, kUsage, &jsonPath)) {
+        return 0;
+    }
+    if (argc == 2) {
+        rounds = atoi(argv[1]);
+    }
+    if (argc > 2 || rounds < 1) {
+        fputs(kUsage, stderr);
+        return 2;
+    }
+    library = LoadLibraryA("qvdorvaxu.dll");
+    if (library != NULL) {
+        getCount =
+            (tGetCount)(void (*)(void))GetProcAddress(library, "PXISA_PeripheralModule_GetCount");
+    }
+    for (i = 0; i < kContenders; ++i) {
+        times[i] = (double*)calloc((size_t)rounds, sizeof *times[i]);
+        ratios[i] = (double*)calloc((size_t)rounds, sizeof *ratios[i]);
+        if (times[i] == NULL || ratios[i] == NULL) {
+            getCount = NULL;
+        }
+    }
+    if (getCount == NULL) {
+        fprintf(stderr, "qvchassisbenchmark: cannot set up (is qvdorvaxu.dll beside it?)\n");
+        return 2;
+    }
+    code = measure(getCount, rounds, times, modules);
+    if (code != 0) {
+        return code == -1 ? 2 : 1;
     }
     if (modules[0] == 0 || modules[1] != modules[0] || modules[2] != modules[0]) {
         fprintf(stderr,
@@ -105,19 +201,19 @@ int main(int argc, char** argv) {
                 modules[0], modules[1], modules[2]);
         return 1;
     }
-
-    printf("GetCount over %u simulated modules (%s host), median of %d interleaved rounds:\n",
-           modules[0], sizeof(void*) == 8 ? "x64" : "x86", rounds);
-    for (i = 0; i < kContenders; ++i) {
-        medians[i] = median(times[i], rounds);
-        printf("  %-30s %9.3f ms %8.1f us per module\n", kNames[i], medians[i] * 1e3,
-               medians[i] * 1e6 / modules[0]);
-        free(times[i]);
+    if (!qvBeginJson(&json, jsonPath, "qvchassisbenchmark")) {
+        fprintf(stderr, "qvchassisbenchmark: cannot write %s\n", jsonPath);
+        return 2;
     }
-    printf("  ratio to the same calls      %9.3fx (target: at most 1.10x)\n",
-           medians[0] / medians[1]);
-    printf("  ratio to the fewest calls    %9.3fx\n", medians[0] / medians[2]);
-    CloseHandle(directoryLock);
+    report(times, ratios, rounds, modules[0], &json);
+    if (!qvEndJson(&json)) {
+        fprintf(stderr, "qvchassisbenchmark: cannot write %s\n", jsonPath);
+        return 2;
+    }
+    for (i = 0; i < kContenders; ++i) {
+        free(times[i]);
+        free(ratios[i]);
+    }
     FreeLibrary(library);
     return 0;
 }

@@ -1,10 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The control library of the load cycles (loadCycles.c): a DLL that makes
- * the library's SetupAPI and device calls on the library's schedule with
- * none of its code. On load it makes a mutex, as the library makes its
- * directory lock; PXISA_PeripheralModule_GetCount is the same-calls scan
- * (floorScans.c); on unload the mutex is closed. What memory a load, a scan
+ * The control library of the load cycles (loadCycles.c) and of the relay
+ * comparison (tools/relay-compare.sh): a DLL that makes the library's Win32
+ * calls on the library's schedule with none of its code. On load it makes
+ * the library's two locks; PXISA_PeripheralModule_GetCount is the same-calls
+ * scan (floorScans.c); on unload the locks go. What memory a load, a scan
  * and an unload of this DLL leave behind is Wine's and the C runtime's.
  */
 #include <windows.h>
@@ -12,18 +12,19 @@
 #include "qvdorvaxu.h"
 #include "tests/benchmarks/floorScans.h"
 
-static HANDLE directoryLock;
+static tQvFloorLocks locks;
+static int locksMade;
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)instance;
     (void)reserved;
     if (reason == DLL_PROCESS_ATTACH) {
-        directoryLock = CreateMutexA(NULL, FALSE, NULL);
-        return directoryLock != NULL;
+        locksMade = qvLoadFloor(&locks);
+        return locksMade;
     }
-    if (reason == DLL_PROCESS_DETACH && directoryLock != NULL) {
-        CloseHandle(directoryLock);
-        directoryLock = NULL;
+    if (reason == DLL_PROCESS_DETACH && locksMade) {
+        qvUnloadFloor(&locks);
+        locksMade = 0;
     }
     return TRUE;
 }
@@ -33,6 +34,6 @@ __declspec(dllexport) int QVDORVAXU_CALL
                                     unsigned int* count) {
     (void)mfgName;
     (void)deviceName;
-    *count = qvSameCallsScan(directoryLock);
+    *count = qvSameCallsScan(&locks);
     return 0;
 }

@@ -180,11 +180,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& entry : figures) {
         const tFigures& f = entry.second;
-        std::printf("%s while a refresh is held at a module: median %.2f us, p99 %.2f us, "
-                    "max %.2f us (target p99 < %.0f us: %s)\n",
-                    entry.first.c_str(), f.medianMicroseconds, f.p99Microseconds, f.maxMicroseconds,
-                    kTargetP99Microseconds,
-                    f.p99Microseconds < kTargetP99Microseconds ? "met" : "missed");
+        // Standard output is the reporter's (JSON with --benchmark_format=json).
+        std::fprintf(stderr,
+                     "%s while a refresh is held at a module: median %.2f us, p99 %.2f us, "
+                     "max %.2f us (target p99 < %.0f us: %s)\n",
+                     entry.first.c_str(), f.medianMicroseconds, f.p99Microseconds,
+                     f.maxMicroseconds, kTargetP99Microseconds,
+                     f.p99Microseconds < kTargetP99Microseconds ? "met" : "missed");
     }
     benchmark::Shutdown();
 }

@@ -4,9 +4,14 @@
 // simulated module whose 0x226004 is "pending:1000"
 // (tests/benchmarks/latencyChassis.json, installed by tools/benchmarks.sh),
 // GetName, GetInformation and GetCount_NoCache are timed call by call against
-// the directory the first left. Prints the median and the 99th percentile
-// per export, against a target of 1 ms for the 99th percentile.
-// usage: qvlatencyhost [CALLS]
+// the directory the first left, the three in turn, the order turning from
+// call to call. Prints the median and the 99th percentile per export, against
+// a target of 1 ms for the 99th percentile.
+// usage: qvlatencyhost [--json FILE] [CALLS]
+//   --json FILE  also write the figures to FILE (benchmarkJson.h)
+// Exit codes: 0 measured, 1 a call failed or the refresh was not held, 2 bad
+// usage, no qvdorvaxu.dll beside it, or FILE cannot be written.
+#include "tests/benchmarks/benchmarkJson.h"
 #include "tests/host/loadedExports.h"
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,35 +65,56 @@ struct tFigures {
     bool failed;
 };
 
-// Times `calls` calls; a call that fails marks the figures failed.
-template <class tCall>
-tFigures measure(const char* exportName, int calls, tCall call) {
-    std::vector<double> samples;
-    samples.reserve(static_cast<std::size_t>(calls));
-    bool failed = false;
+constexpr int kExports = 3;
+
+// Times `calls` calls of each export, one of each in turn; a call that fails
+// marks its export's figures failed.
+template <class tCalls>
+std::vector<tFigures> measure(const char* const (&exportNames)[kExports], int calls,
+                              tCalls&& callExport) {
+    std::vector<double> samples[kExports];
+    bool failed[kExports] = {};
     for (int i = 0; i < calls; ++i) {
-        LARGE_INTEGER start;
-        LARGE_INTEGER end;
-        QueryPerformanceCounter(&start);
-        const int code = call();
-        QueryPerformanceCounter(&end);
-        samples.push_back(microsecondsBetween(start, end));
-        failed = failed || code != kStatusSuccess;
+        for (int turn = 0; turn < kExports; ++turn) {
+            const int which = (turn + i) % kExports;
+            LARGE_INTEGER start;
+            LARGE_INTEGER end;
+            QueryPerformanceCounter(&start);
+            const int code = callExport(which);
+            QueryPerformanceCounter(&end);
+            samples[which].push_back(microsecondsBetween(start, end));
+            failed[which] = failed[which] || code != kStatusSuccess;
+        }
     }
-    std::sort(samples.begin(), samples.end());
-    return {exportName, samples[samples.size() / 2], samples[(samples.size() * 99 + 99) / 100 - 1],
-            samples.back(), failed};
+    std::vector<tFigures> figures;
+    for (int which = 0; which < kExports; ++which) {
+        std::vector<double>& sorted = samples[which];
+        std::sort(sorted.begin(), sorted.end());
+        figures.push_back({exportNames[which], sorted[sorted.size() / 2],
+                           sorted[(sorted.size() * 99 + 99) / 100 - 1], sorted.back(),
+                           failed[which]});
+    }
+    return figures;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int calls = argc > 1 ? std::atoi(argv[1]) : 1000;
+    static const char kUsage[] = "usage: qvlatencyhost [--json FILE] [CALLS]\n";
+    const char* jsonPath = nullptr;
+    if (!qvTakeOptions(&argc, &argv, kUsage, &jsonPath)) {
+        return 0;
+    }
+    const int calls = argc == 2 ? std::atoi(argv[1]) : 1000;
+    if (argc > 2 || calls <= 0) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     tQvExports exports{};
     HMODULE library = LoadLibraryA("qvdorvaxu.dll");
-    if (calls <= 0 || !nLoadedExports::findAll(library, exports)) {
-        std::printf("usage: qvlatencyhost [CALLS], with qvdorvaxu.dll beside it\n");
-        return 1;
+    if (!nLoadedExports::findAll(library, exports)) {
+        std::fprintf(stderr, "qvlatencyhost: no qvdorvaxu.dll with its exports beside it\n");
+        return 2;
     }
     nQVBRIXS100_tStatus first = freshStatus();
     exports.updateCache(&first);
@@ -103,26 +130,23 @@ int main(int argc, char** argv) {
     });
     Sleep(kSettleMilliseconds);
     const bool stuckBefore = !finished;
-    const tFigures figures[] = {
-        measure("GetName", calls,
-                [&] {
-                    char name[38];
-                    char resourceName[25];
-                    return exports.getName("ACME", "X-1", 2, name, resourceName);
-                }),
-        measure("GetInformation", calls,
-                [&] {
-                    unsigned value = 0;
-                    return exports.getInformation("3 0 0 0 #3", "", 100, &value);
-                }),
-        measure("GetCount_NoCache", calls,
-                [&] {
-                    nQVBRIXS100_tStatus status = freshStatus();
-                    unsigned count = 0;
-                    exports.getCountNoCache("ACME", "X-1", &count, &status);
-                    return count == kModules ? status.code : kStatusSoftwareFault;
-                }),
-    };
+    static const char* const kExportNames[kExports] = {"GetName", "GetInformation",
+                                                       "GetCount_NoCache"};
+    const std::vector<tFigures> figures = measure(kExportNames, calls, [&](int which) {
+        if (which == 0) {
+            char name[38];
+            char resourceName[25];
+            return exports.getName("ACME", "X-1", 2, name, resourceName);
+        }
+        if (which == 1) {
+            unsigned value = 0;
+            return exports.getInformation("3 0 0 0 #3", "", 100, &value);
+        }
+        nQVBRIXS100_tStatus status = freshStatus();
+        unsigned count = 0;
+        exports.getCountNoCache("ACME", "X-1", &count, &status);
+        return count == kModules ? status.code : kStatusSoftwareFault;
+    });
     const bool stuckAfter = !finished;
     refresher.join();
 
@@ -132,14 +156,30 @@ int main(int argc, char** argv) {
         std::printf("%s host: the refresh was not stuck while the calls ran (%s)\n", host,
                     stuckBefore ? "it ended before they did" : "it never got stuck");
     }
+    tQvJson json;
+    if (!qvBeginJson(&json, jsonPath, "qvlatencyhost")) {
+        std::fprintf(stderr, "qvlatencyhost: cannot write %s\n", jsonPath);
+        return 2;
+    }
     for (const tFigures& f : figures) {
         std::printf("%s host, %s while a refresh waits 1000 ms for a module: %d calls, median "
                     "%.1f us, p99 %.1f us, max %.1f us (target p99 < %.0f us: %s)%s\n",
                     host, f.exportName, calls, f.median, f.p99, f.max, kTargetP99Microseconds,
                     f.p99 < kTargetP99Microseconds ? "met" : "missed",
                     f.failed ? "; some calls FAILED" : "");
+        // The median as the time, as the native latency benchmark's counters.
+        const std::string name = std::string("latency/") + f.exportName;
+        qvJsonEntry(&json, name.c_str(),
+                    "\"run_name\": \"%s\", \"run_type\": \"iteration\", \"iterations\": %d, "
+                    "\"real_time\": %.3f, \"time_unit\": \"us\", \"median_us\": %.3f, "
+                    "\"p99_us\": %.3f, \"max_us\": %.3f, \"failed\": %d",
+                    name.c_str(), calls, f.median, f.median, f.p99, f.max, f.failed ? 1 : 0);
         ok = ok && !f.failed;
     }
     FreeLibrary(library);
+    if (!qvEndJson(&json)) {
+        std::fprintf(stderr, "qvlatencyhost: cannot write %s\n", jsonPath);
+        return 2;
+    }
     return ok ? 0 : 1;
 }

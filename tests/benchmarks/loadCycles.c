@@ -6,8 +6,11 @@
  * working set and its handles grew by per cycle, after a warm-up. Run with qvdorvaxu.dll and with
  * the control library (controlLibrary.c), which makes the same SetupAPI calls on the same schedule:
  * what both leave is not the library's. This program itself imports nothing but KERNEL32 and the C
- * runtime, so that every system DLL the scanning DLL brings in is unloaded with it. usage:
- * qvloadcycles DLL CYCLES scan|load
+ * runtime, so that every system DLL the scanning DLL brings in is unloaded with it.
+ * usage: qvloadcycles [--json FILE] DLL CYCLES scan|load
+ *   --json FILE  also write the figures to FILE (benchmarkJson.h)
+ * Exit codes: 0 measured, 1 a load or a scan failed, 2 bad usage or FILE
+ * cannot be written.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +21,7 @@
 #include <psapi.h>
 
 #include "qvdorvaxu.h"
+#include "tests/benchmarks/benchmarkJson.h"
 
 typedef int(QVDORVAXU_CALL* tGetCount)(const char*, const char*, unsigned int*);
 
@@ -107,33 +111,65 @@ static tHeld measure(void) {
 }
 
 int main(int argc, char** argv) {
+    static const char kUsage[] = "usage: qvloadcycles [--json FILE] DLL CYCLES scan|load\n";
+    const char* jsonPath;
     tHeld before;
     tHeld after;
-    int cycles = argc > 2 ? atoi(argv[2]) : 0;
-    int scan = argc > 3 && strcmp(argv[3], "scan") == 0;
+    double heap;
+    double committed;
+    double workingSet;
+    double handles;
+    tQvJson json;
+    char name[300];
+    const char* library;
+    const char* what;
+    int cycles;
+    int scan;
     int i;
+    if (!qvTakeOptions(&argc, &argv, kUsage, &jsonPath)) {
+        return 0;
+    }
+    cycles = argc > 2 ? atoi(argv[2]) : 0;
+    scan = argc > 3 && strcmp(argv[3], "scan") == 0;
     if (argc != 4 || cycles < 1 || (!scan && strcmp(argv[3], "load") != 0)) {
-        fprintf(stderr, "usage: qvloadcycles DLL CYCLES scan|load\n");
+        fputs(kUsage, stderr);
         return 2;
     }
+    library = argv[1];
+    what = argv[3];
     for (i = 0; i < kWarmUpCycles; ++i) {
-        if (!cycle(argv[1], scan)) {
+        if (!cycle(library, scan)) {
             return 1;
         }
     }
     before = measure();
     for (i = 0; i < cycles; ++i) {
-        if (!cycle(argv[1], scan)) {
+        if (!cycle(library, scan)) {
             return 1;
         }
     }
     after = measure();
+    heap = (after.heapBytes - before.heapBytes) / 1024.0 / cycles;
+    committed = (after.committedBytes - before.committedBytes) / 1024.0 / cycles;
+    workingSet = (after.workingSet - before.workingSet) / 1024.0 / cycles;
+    handles = (after.handles - before.handles) / cycles;
     printf("%-20s %-4s %5d cycles (%s host), per cycle: heap %+9.2f KB, committed %+9.2f KB, "
            "working set %+8.2f KB, handles %+6.2f\n",
-           argv[1], argv[3], cycles, sizeof(void*) == 8 ? "x64" : "x86",
-           (after.heapBytes - before.heapBytes) / 1024.0 / cycles,
-           (after.committedBytes - before.committedBytes) / 1024.0 / cycles,
-           (after.workingSet - before.workingSet) / 1024.0 / cycles,
-           (after.handles - before.handles) / cycles);
+           library, what, cycles, sizeof(void*) == 8 ? "x64" : "x86", heap, committed, workingSet,
+           handles);
+    snprintf(name, sizeof name, "loadCycles/%s/%s", library, what);
+    if (!qvBeginJson(&json, jsonPath, "qvloadcycles")) {
+        fprintf(stderr, "qvloadcycles: cannot write %s\n", jsonPath);
+        return 2;
+    }
+    qvJsonEntry(&json, name,
+                "\"run_name\": \"%s\", \"run_type\": \"iteration\", \"iterations\": %d, "
+                "\"heap_kb_per_cycle\": %.3f, \"committed_kb_per_cycle\": %.3f, "
+                "\"working_set_kb_per_cycle\": %.3f, \"handles_per_cycle\": %.3f",
+                name, cycles, heap, committed, workingSet, handles);
+    if (!qvEndJson(&json)) {
+        fprintf(stderr, "qvloadcycles: cannot write %s\n", jsonPath);
+        return 2;
+    }
     return 0;
 }

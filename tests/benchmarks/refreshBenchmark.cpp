@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A refresh of 18 and of 1,000 simulated modules against the floor: a bare
 // loop that makes the same platform calls in the same order with no library
-// logic. Prints the ratio for each size.
+// logic. Prints the ratio of their medians for each size.
 #include "platform/platform.h"
 #include "qvdorvaxu.h"
 #include "source/libraryLifetime.h"
 #include "source/peripheralModuleClass.h"
 #include "tests/benchmarks/benchmarkModules.h"
 #include "tests/benchmarks/discardDestination.h"
+#include "tests/benchmarks/medianReporter.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 #include "trace/tTrace.h"
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,30 +120,18 @@ void floorLoop(benchmark::State& state) {
 BENCHMARK(refresh)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(floorLoop)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-class tRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    tRatioReporter reporter;
+    tMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* modules : {"18", "1000"}) {
-        const double library = reporter.times[std::string("refresh/") + modules];
-        const double floor = reporter.times[std::string("floorLoop/") + modules];
+        const double library = reporter.timeOf(std::string("refresh/") + modules);
+        const double floor = reporter.timeOf(std::string("floorLoop/") + modules);
         if (floor > 0) {
-            std::printf("refresh of %s modules / floor: %.2fx\n", modules, library / floor);
+            std::fprintf(stderr, "refresh of %s modules / floor: %.2fx\n", modules,
+                         library / floor);
         }
     }
     benchmark::Shutdown();

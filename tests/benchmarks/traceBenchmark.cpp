@@ -5,6 +5,7 @@
 // traceLine/0 runs without the line lock, traceLine/1 with it, as the
 // process-wide trace does.
 #include "tests/benchmarks/discardDestination.h"
+#include "tests/benchmarks/medianReporter.h"
 #include "trace/tTrace.h"
 
 #include <benchmark/benchmark.h>
@@ -45,36 +46,16 @@ void snprintfLine(benchmark::State& state) {
 BENCHMARK(traceLine)->Arg(0)->Arg(1);
 BENCHMARK(snprintfLine);
 
-// Runs both and reports the ratio of their times.
-class tRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.aggregate_name.empty() && run.aggregate_name != "median") {
-                continue;
-            }
-            const std::string name = run.run_name.str();
-            if (name == "traceLine/1") {
-                trace = run.GetAdjustedRealTime();
-            } else if (name == "snprintfLine") {
-                baseline = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    double trace = 0;
-    double baseline = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    tRatioReporter reporter;
+    tMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.baseline > 0) {
-        std::printf("trace line (locked) / (snprintf + one write): %.2fx\n",
-                    reporter.trace / reporter.baseline);
+    const double baseline = reporter.timeOf("snprintfLine");
+    if (baseline > 0) {
+        std::fprintf(stderr, "trace line (locked) / (snprintf + one write): %.2fx\n",
+                     reporter.timeOf("traceLine/1") / baseline);
     }
     benchmark::Shutdown();
 }

@@ -135,13 +135,14 @@ TEST_F(DeviceProxy, failedRequestsAndWaits) {
 }
 
 // A failed open or request whose error number says success or "pending"
-// is still an error: the table's default, at the statement that met it. A
-// request never reaches a device that did not open.
+// is still an error: the table's default, at the statement that met it, and
+// traced as such. A request never reaches a device that did not open.
 TEST_F(DeviceProxy, failuresThatLeaveNoErrorAreHardwareFaults) {
     const std::string path = modulePath(0);
     tStatus notFound;
     tDeviceProxy(notFound).open(descriptor("\\?\no#such#device"), notFound);
     const std::uint32_t openLine = notFound.getLineNumber();
+    capture.takePieces();
     for (const std::uint32_t error : {0u, 997u}) {
         SCOPED_TRACE(error);
         tStatus status;
@@ -152,6 +153,12 @@ TEST_F(DeviceProxy, failuresThatLeaveNoErrorAreHardwareFaults) {
         EXPECT_EQ(status.getCode(), kStatusHardwareFault);
         EXPECT_STREQ(status.getFileName(), kProxyFile);
         EXPECT_EQ(status.getLineNumber(), openLine);
+        const std::string translated = "translateOSToPALStatus(): win32Status: " +
+                                       (error == 0 ? std::string("0") : std::string("3e5")) +
+                                       " from " + kProxyFile + ":";
+        EXPECT_EQ(messages(), (std::vector<std::string>{translated + std::to_string(openLine) +
+                                                            " => brixStatus: -52003\n",
+                                                        "Opening \"" + path + "\": failed\n"}));
 
         nSimulation::setAnswer(path, 0x226000, nSimulation::answerFailing(error));
         tStatus requestStatus;
@@ -159,15 +166,19 @@ TEST_F(DeviceProxy, failuresThatLeaveNoErrorAreHardwareFaults) {
         opened.open(descriptor(path), requestStatus);
         char output[24];
         opened.deviceControl(0x226000, nullptr, 0, output, sizeof output, requestStatus);
+        const std::vector<std::string> requestLines = messages();
         if (error == 997) {
-            // "Pending" with nothing pending: the wait fails.
+            // "Pending" with nothing pending: the wait fails, untranslated.
             EXPECT_EQ(requestStatus.getCode(), kStatusSoftwareFault);
+            EXPECT_EQ(requestLines.size(), 1u); // the opening line alone
         } else {
             EXPECT_EQ(requestStatus.getCode(), kStatusHardwareFault);
+            ASSERT_EQ(requestLines.size(), 2u);
+            EXPECT_EQ(requestLines[1], translated + std::to_string(requestStatus.getLineNumber()) +
+                                           " => brixStatus: -52003\n");
         }
         EXPECT_STREQ(requestStatus.getFileName(), kProxyFile);
     }
-    capture.takePieces();
 }
 
 TEST_F(DeviceProxy, closingTwiceClosesOnce) {

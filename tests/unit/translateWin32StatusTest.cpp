@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+using nQVDORVAX_1_3::nQVBRIX000::translateOSFailure;
 using nQVDORVAX_1_3::nQVBRIX000::translateOSToPALStatus;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 
@@ -79,5 +80,41 @@ TEST_F(Translation, precedenceWithWhatTheStatusHolds) {
                      c.newPosition ? "later.cpp" : (c.held ? "earlier.cpp" : ""));
         // The line is written whatever the record held.
         EXPECT_EQ(capture.takePieces().size(), 1u);
+    }
+}
+
+// A call that failed is an error whatever number it left, and its line names
+// the code the status is given, not the table's success or warning.
+TEST_F(Translation, aFailureTracesTheCodeItSets) {
+    struct tCase {
+        std::int32_t held;
+        std::uint32_t win32Status;
+        const char* message;
+        std::int32_t after;
+    };
+    const tCase cases[] = {
+        {0, 0, "translateOSToPALStatus(): win32Status: 0 from later.cpp:9 => brixStatus: -52003",
+         kStatusHardwareFault},
+        {0, 997,
+         "translateOSToPALStatus(): win32Status: 3e5 from later.cpp:9 => brixStatus: -52003",
+         kStatusHardwareFault},
+        {52011, 0,
+         "translateOSToPALStatus(): win32Status: 0 from later.cpp:9 => brixStatus: -52003",
+         kStatusHardwareFault},
+        {0, 5, "translateOSToPALStatus(): win32Status: 5 from later.cpp:9 => brixStatus: -52009",
+         kStatusAccessDenied},
+        {0, 6, "Unmapped status was 6, from later.cpp:9", kStatusHardwareFault},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        tStatus status;
+        status.setCode(c.held, "qvdorvaxu", "earlier.cpp", 5);
+        translateOSFailure(c.win32Status, status, "later.cpp", 9);
+        EXPECT_EQ(status.getCode(), c.after);
+        EXPECT_STREQ(status.getFileName(), "later.cpp");
+        EXPECT_EQ(status.getLineNumber(), 9u);
+        const std::vector<std::string> pieces = capture.takePieces();
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(messageOf(pieces[0]), std::string(c.message) + "\n");
     }
 }

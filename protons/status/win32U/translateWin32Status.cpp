@@ -38,20 +38,22 @@ constexpr tTranslation kTranslations[] = {
 
 static_assert(sizeof kTranslations / sizeof kTranslations[0] == 19, "the table has 19 rows");
 
-} // namespace
-
-void translateOSToPALStatus(std::uint32_t win32Status, tStatus& status, const char* fileName,
-                            std::int32_t lineNumber) noexcept {
+// Traces what the number becomes and sets it. For a call that failed, a
+// code that is no error (0, 997's warning) becomes the table's default, and
+// the line names that code: it always shows the code the status is given.
+void translate(std::uint32_t win32Status, bool failed, tStatus& status, const char* fileName,
+               std::int32_t lineNumber) noexcept {
     for (const tTranslation& row : kTranslations) {
         if (row.win32Status == win32Status) {
+            // Errors are negative.
+            const std::int32_t code = failed && row.code >= 0 ? kStatusHardwareFault : row.code;
             getTrace()
                 .beginLine(kComponentName, __LINE__, __FILE__, 105, 0)
                 .tracef("translateOSToPALStatus(): win32Status: %x from %s:%d => brixStatus: %d",
                         static_cast<unsigned>(win32Status), fileName, static_cast<int>(lineNumber),
-                        static_cast<int>(row.code))
+                        static_cast<int>(code))
                 .endLine();
-            status.setCode(row.code, kComponentName, fileName,
-                           static_cast<std::uint32_t>(lineNumber));
+            status.setCode(code, kComponentName, fileName, static_cast<std::uint32_t>(lineNumber));
             return;
         }
     }
@@ -64,13 +66,16 @@ void translateOSToPALStatus(std::uint32_t win32Status, tStatus& status, const ch
                    static_cast<std::uint32_t>(lineNumber));
 }
 
+} // namespace
+
+void translateOSToPALStatus(std::uint32_t win32Status, tStatus& status, const char* fileName,
+                            std::int32_t lineNumber) noexcept {
+    translate(win32Status, false, status, fileName, lineNumber);
+}
+
 void translateOSFailure(std::uint32_t win32Status, tStatus& status, const char* fileName,
                         std::int32_t lineNumber) noexcept {
-    translateOSToPALStatus(win32Status, status, fileName, lineNumber);
-    if (status.isNotFatal()) {
-        status.setCode(kStatusHardwareFault, kComponentName, fileName,
-                       static_cast<std::uint32_t>(lineNumber));
-    }
+    translate(win32Status, true, status, fileName, lineNumber);
 }
 
 } // namespace nQVBRIX000

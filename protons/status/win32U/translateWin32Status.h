@@ -16,10 +16,10 @@ namespace nQVBRIX000 {
 void translateOSToPALStatus(std::uint32_t win32Status, tStatus& status, const char* fileName,
                             std::int32_t lineNumber) noexcept;
 
-// For a call that failed: translates as above, and when the number gives no
-// error (0, 997, or a stale number of an earlier call), sets the table's
-// default kStatusHardwareFault with the same position. A failure is never
-// left looking like success.
+// For a call that failed: translates as above, but when the number gives no
+// error (0, 997, or a stale number of an earlier call), the table's default
+// kStatusHardwareFault is traced and set instead. A failure is never left
+// looking like success, in the status or in the trace.
 void translateOSFailure(std::uint32_t win32Status, tStatus& status, const char* fileName,
                         std::int32_t lineNumber) noexcept;
 

@@ -86,16 +86,6 @@ void* threadSlotValue(tThreadSlot slot) noexcept;
 void setThreadSlotValue(tThreadSlot slot, void* value) noexcept;
 void freeThreadSlot(tThreadSlot slot) noexcept;
 
-// ---- Text
-
-// Narrows a UTF-16 driver text of at most `units` code units (it ends
-// earlier at a NUL unit) as the runtime's wcstombs does under the current
-// locale, into at most maxBytes bytes followed by a NUL (`text` has room for
-// maxBytes + 1). Conversion stops at the first unit that cannot be
-// converted; the bytes before it stay, terminated.
-void narrowText(const char16_t* units, std::size_t unitCount, char* text,
-                std::size_t maxBytes) noexcept;
-
 // ---- Memory: zero-filled blocks; null on failure
 
 // Local memory (LocalAlloc with LPTR), for property buffers.

@@ -158,7 +158,7 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
 const char* interfaceDetailPath(const void* detail, std::uint32_t detailSize) noexcept;
 void destroyDeviceSet(tDeviceSet set) noexcept;
 
-// ---- For the host tool's chassis capture; the library itself uses neither.
+// ---- For the host tool (capture, doctor); the library itself uses none of these.
 
 // A text property (REG_SZ or REG_MULTI_SZ) of the device that offers the
 // interface of the class at path, as UTF-16 (the present interfaces of the
@@ -168,6 +168,12 @@ void destroyDeviceSet(tDeviceSet set) noexcept;
 bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std::uint32_t property,
                              char16_t* buffer, std::uint32_t bufferBytes,
                              std::uint32_t* requiredBytes) noexcept;
+
+// The device's instance ID (SetupDiGetDeviceInstanceIdA), such as
+// ROOT\QVSIM\0000, with its NUL; a buffer too small fails with
+// ERROR_INSUFFICIENT_BUFFER and stores the size needed. For qvpxie doctor.
+bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buffer,
+                          std::uint32_t bufferSize, std::uint32_t* requiredSize) noexcept;
 
 // The Windows error number that a request failing with this NTSTATUS leaves
 // (RtlNtStatusToDosError); ERROR_MR_MID_NOT_FOUND (317) for one it does not

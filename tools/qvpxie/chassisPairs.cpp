@@ -2,6 +2,7 @@
 #include "tools/qvpxie/chassisPairs.h"
 
 #include "protons/cruntime/compareFoldedText.h"
+#include "simulator/installer/closestName.h"
 #include "simulator/installer/unicodeText.h"
 #include "source/tDeviceInfo.h"
 #include "tools/qvpxie/chassisCapture.h"
@@ -54,25 +55,6 @@ std::u32string foldedCharacters(const std::string& utf8) {
     return characters;
 }
 
-// Characters to change, add or remove to turn one text into the other.
-std::size_t editDistance(const std::u32string& from, const std::u32string& to) {
-    std::vector<std::size_t> row(to.size() + 1);
-    for (std::size_t j = 0; j <= to.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= from.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= to.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min(
-                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[to.size()];
-}
-
 } // namespace
 
 tPresentPairs findPresentPairs() {
@@ -115,8 +97,8 @@ const tPresentPair* closestPair(const std::vector<tPresentPair>& pairs,
     std::size_t fewest = 0;
     const std::u32string asked = foldedCharacters(manufacturer) + U'\n' + foldedCharacters(device);
     for (const tPresentPair& pair : pairs) {
-        const std::size_t distance = editDistance(asked, foldedCharacters(pair.manufacturer) +
-                                                             U'\n' + foldedCharacters(pair.device));
+        const std::size_t distance = nChassis::editDistance(
+            asked, foldedCharacters(pair.manufacturer) + U'\n' + foldedCharacters(pair.device));
         if (closest == nullptr || distance < fewest) {
             closest = &pair;
             fewest = distance;

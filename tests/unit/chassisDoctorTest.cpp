@@ -27,16 +27,6 @@ int libraryScanCode() {
     return status.code;
 }
 
-// UTF-16LE bytes of a name, in a 510-byte driver buffer.
-std::string nameBytes(const std::u16string& name) {
-    std::string bytes(510, '\0');
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(name[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(name[i] >> 8);
-    }
-    return bytes;
-}
-
 bool isJson(const std::string& text) {
     nChassis::tJsonValue value;
     std::string error;
@@ -52,9 +42,9 @@ TEST_F(ChassisDoctor, aHealthyChassisFilesEveryModuleUnderTheLibrarysNames) {
     nSimulation::addDevice(moduleDevice(1));
     nSimulation::setAnswer(modulePath(1), 0x226000, nSimulation::answerLater(identityBytes(2)));
     nSimulation::setAnswer(modulePath(1), 0x226004,
-                           nSimulation::answerAtOnce(nameBytes(u"M\u00fcller")));
+                           nSimulation::answerAtOnce(driverText(u"M\u00fcller")));
     nSimulation::setAnswer(modulePath(1), 0x226008,
-                           nSimulation::answerAtOnce(nameBytes(u"\u6771\u4eac")));
+                           nSimulation::answerAtOnce(driverText(u"\u6771\u4eac")));
 
     const tExamination examination = examineChassis();
     EXPECT_EQ(examination.scanCode, kStatusSuccess);

@@ -12,22 +12,13 @@ using nPairs::tPresentPair;
 
 namespace {
 
-std::string nameBytes(const std::u16string& name) {
-    std::string bytes(510, '\0');
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(name[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(name[i] >> 8);
-    }
-    return bytes;
-}
-
 void addNamedModule(int index, const std::u16string& mfgName, const std::u16string& deviceName) {
     nSimulation::addDevice(moduleDevice(index));
     const std::string path = modulePath(index);
     nSimulation::setAnswer(
         path, 0x226000, nSimulation::answerAtOnce(identityBytes(static_cast<std::uint8_t>(index))));
-    nSimulation::setAnswer(path, 0x226004, nSimulation::answerAtOnce(nameBytes(mfgName)));
-    nSimulation::setAnswer(path, 0x226008, nSimulation::answerAtOnce(nameBytes(deviceName)));
+    nSimulation::setAnswer(path, 0x226004, nSimulation::answerAtOnce(driverText(mfgName)));
+    nSimulation::setAnswer(path, 0x226008, nSimulation::answerAtOnce(driverText(deviceName)));
 }
 
 class ChassisPairs : public tAttachedLibraryTest {};

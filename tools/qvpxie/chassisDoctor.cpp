@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace nDoctor {
 
@@ -19,21 +20,6 @@ using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 namespace {
 
 constexpr std::uint32_t kErrorInsufficientBuffer = 122;
-
-// Releases a device information set when it goes out of scope.
-class tSetHolder {
-public:
-    explicit tSetHolder(nPlatform::tDeviceSet openedSet) : set(openedSet) {}
-    ~tSetHolder() {
-        if (set != nullptr) {
-            nPlatform::destroyDeviceSet(set);
-        }
-    }
-    tSetHolder(const tSetHolder&) = delete;
-    tSetHolder& operator=(const tSetHolder&) = delete;
-
-    nPlatform::tDeviceSet set;
-};
 
 // A fault whose error number is whatever the system left for lastError().
 tFault faultAfterCall(const std::string& step, std::int32_t libraryCode) {
@@ -230,8 +216,10 @@ void examineRequests(tModuleExamination& module) {
 tExamination examineChassis() {
     tExamination examination;
     nPlatform::setLastError(0);
-    const tSetHolder holder(nPlatform::openInterfaceDeviceSet(kPeripheralModuleInterfaceClass));
-    if (holder.set == nullptr) {
+    const std::unique_ptr<void, void (*)(nPlatform::tDeviceSet)> set(
+        nPlatform::openInterfaceDeviceSet(kPeripheralModuleInterfaceClass),
+        nPlatform::destroyDeviceSet);
+    if (set == nullptr) {
         examination.listed = false;
         examination.listFault = faultAfterCall(
             "the interfaces of the modules' class cannot be listed (SetupDiGetClassDevsA)",
@@ -240,11 +228,11 @@ tExamination examineChassis() {
         return examination;
     }
     nPlatform::tDeviceRecord device{};
-    for (std::uint32_t index = 0; nPlatform::enumerateDevice(holder.set, index, &device); ++index) {
+    for (std::uint32_t index = 0; nPlatform::enumerateDevice(set.get(), index, &device); ++index) {
         tModuleExamination module;
         module.index = index;
-        module.instanceId = instanceIdOf(holder.set, device);
-        module.listed = examineListing(holder.set, device, index, module);
+        module.instanceId = instanceIdOf(set.get(), device);
+        module.listed = examineListing(set.get(), device, index, module);
         if (module.listed) {
             examineRequests(module);
         }

@@ -57,9 +57,9 @@ int tHostSession::run() {
     if (exitCode == kExitSuccess) {
         const std::string& command = options_.words[0];
         exitCode = command == "count"                                ? count()
-                   : command == "list" && options_.words.size() == 1 ? listAll()
+                   : command == "list" && options_.words.size() == 1 ? listPresent(true)
                    : command == "list"                               ? list()
-                   : command == "pairs"                              ? pairs()
+                   : command == "pairs"                              ? listPresent(false)
                    : command == "watch"                              ? watch()
                                                                      : info();
     }

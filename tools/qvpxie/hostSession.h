@@ -72,9 +72,8 @@ private:
 
     int count();
     int list();
-    int listAll();
     int listNothingFound(const std::string& manufacturer, const std::string& device);
-    int pairs();
+    int listPresent(bool withModules);
     int info();
     int watch();
 };

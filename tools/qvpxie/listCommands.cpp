@@ -127,9 +127,11 @@ int tHostSession::listNothingFound(const std::string& manufacturer, const std::s
     return kExitLibraryError;
 }
 
-int tHostSession::listAll() {
+// list with no pair (withModules) and pairs: every pair present, with its
+// modules or with its count alone.
+int tHostSession::listPresent(bool withModules) {
     std::vector<tPairModules> pairs;
-    if (!scanPresentPairs(true, pairs)) {
+    if (!scanPresentPairs(withModules, pairs)) {
         return kExitLibraryError;
     }
     std::string json;
@@ -138,35 +140,17 @@ int tHostSession::listAll() {
     for (const tPairModules& modules : pairs) {
         json += std::string(json.empty() ? "" : ", ") + "{" +
                 pairJson(modules.pair.manufacturer, modules.pair.device, modules.count) +
-                ", \"modules\": [" + modules.json + "]}";
+                (withModules ? ", \"modules\": [" + modules.json + "]}" : "}");
+        // Tables are set apart by a blank line.
         text +=
-            std::string(text.empty() ? "" : "\n") +
+            std::string(withModules && !text.empty() ? "\n" : "") +
             pairTable(modules.pair.manufacturer, modules.pair.device, modules.count, modules.table);
         total += modules.count;
     }
     if (options_.json) {
-        std::printf("{\"pairs\": [%s], \"count\": %u, %s}\n", json.c_str(), total,
+        std::printf("{\"pairs\": [%s]%s, %s}\n", json.c_str(),
+                    withModules ? (", \"count\": " + std::to_string(total)).c_str() : "",
                     statusFields().c_str());
-    } else {
-        std::fputs(pairs.empty() ? "no modules present\n" : text.c_str(), stdout);
-    }
-    return kExitSuccess;
-}
-
-int tHostSession::pairs() {
-    std::vector<tPairModules> pairs;
-    if (!scanPresentPairs(false, pairs)) {
-        return kExitLibraryError;
-    }
-    std::string json;
-    std::string text;
-    for (const tPairModules& modules : pairs) {
-        json += std::string(json.empty() ? "" : ", ") + "{" +
-                pairJson(modules.pair.manufacturer, modules.pair.device, modules.count) + "}";
-        text += pairTable(modules.pair.manufacturer, modules.pair.device, modules.count, "");
-    }
-    if (options_.json) {
-        std::printf("{\"pairs\": [%s], %s}\n", json.c_str(), statusFields().c_str());
     } else {
         std::fputs(pairs.empty() ? "no modules present\n" : text.c_str(), stdout);
     }

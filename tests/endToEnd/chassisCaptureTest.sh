@@ -69,9 +69,13 @@ JSON
 
 # What the DLL answers for every pair present (qvpxie learns the pairs
 # from the modules, then asks the DLL), and for a pair named by hand.
+# Each command's standard error follows its standard output: the two reach
+# this script by separate ways and would mix in any order.
 answers() {
-    run "$qvpxie" --json list 2>&1
-    run "$qvpxie" --json list Northwind DMM-6 2>&1
+    run "$qvpxie" --json list 2>"$work/answers.err"
+    cat "$work/answers.err"
+    run "$qvpxie" --json list Northwind DMM-6 2>"$work/answers.err"
+    cat "$work/answers.err"
 }
 
 roundTrip() {
@@ -108,7 +112,7 @@ roundTrip() {
 roundTrip default "$here/../../simulator/chassis/default.json"
 # The whole default chassis, as qvpxie list shows it with no pair.
 heading="  #  descriptive name                       resource name               p0  p100  p101  p102"
-run "$qvpxie" list >"$work/default.list" 2>&1 || fail "default: list"
+run "$qvpxie" list >"$work/default.list" 2>"$work/default.err" || fail "default: list"
 cat >"$work/default.expected" <<LIST
 ACME / X-1: 3 modules
 $heading
@@ -144,7 +148,7 @@ grep -qF "\"manufacturer\": \"Northwind$cjk\"" "$work/names.1.json" &&
     grep -qF "\"device\": \"DMM$smiles\"" "$work/names.1.json" ||
     fail "names: the capture does not keep every unit of the names"
 # Every pair found, named as the drivers report them, each with its module.
-found=$(jq -r 'select(.pairs != null) | .pairs[] | "\(.manufacturer) / \(.device): \(.count)"' "$work/names.replay" | head -4)
+found=$(head -n 1 "$work/names.replay" | jq -r '.pairs[] | "\(.manufacturer) / \(.device): \(.count)"')
 expected="Northwind$cjk / DMM$smiles: 1
 "$'\xe6\x9d\xb1\xe4\xba\xac'" / X: 1
 "$'\xe5\xa4\xa7\xe9\x98\xaa'" / X: 1

@@ -26,6 +26,16 @@
  * loader lock held there would deadlock it. Unload the DLL only once every
  * call into it has returned.
  *
+ * Names. The manufacturer and device names are byte strings that the
+ * library makes of the texts the module's driver reports in UTF-16: a text
+ * whose every character lies in U+0001 to U+00FF becomes Latin-1 (ISO
+ * 8859-1, one byte per character: "M\xfcller"); any other text becomes
+ * UTF-8, cut to at most 255 bytes before the first character that would not
+ * fit whole, with U+FFFD for an unpaired surrogate. The process's locale
+ * plays no part. A host passes names in the same form: the UTF-8 bytes of a
+ * name that Latin-1 can hold find nothing. Names are compared byte by byte
+ * with only A to Z folded to lower case.
+ *
  * Calling convention: every function is __cdecl (QVDORVAXU_CALL), on x86
  * too, and is exported by its undecorated name and a fixed ordinal. A host's
  * function pointer types say QVDORVAXU_CALL; Python's ctypes loads the DLL
@@ -59,8 +69,11 @@ extern "C" {
  * The library writes nothing beyond the size the caller declares in
  * structSize, and of a full record only the code, the two names, the line
  * and the first stack trace entry (0, an empty list). A record that
- * declares less than 8 bytes is refused: the function does nothing and
- * writes nothing. All integers are little-endian; int is 32 bits on Windows.
+ * declares less than 8 bytes is ignored without a word: the function does
+ * nothing and writes nothing, so the record cannot even report that. Set
+ * code to 0 before each call: a record that still holds an error (a negative
+ * code, such as an earlier call left) makes the function do nothing. All
+ * integers are little-endian; int is 32 bits on Windows.
  *
  *   offset   0  structSize     unsigned 32-bit
  *   offset   4  code           signed 32-bit
@@ -140,7 +153,10 @@ enum {
  * deviceName (compared without regard to the letter case of A to Z). Returns
  * kStatusInvalidParameter when an argument is null (nothing is scanned),
  * or the first error the scan met; *count is written only on success or
- * a warning.
+ * a warning. The modules of a pair come in the order the scan met them
+ * (the order in which SetupAPI lists their interfaces): an index names the
+ * same module only until the next scan, which may find modules added,
+ * removed or listed in another order.
  */
 int QVDORVAXU_CALL PXISA_PeripheralModule_GetCount(const char* mfgName, const char* deviceName,
                                                    unsigned int* count);
@@ -159,8 +175,11 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetName(const char* mfgName, const cha
 
 /*
  * Ordinal 303. Writes to *value one property of the module whose
- * descriptive name is exactly name (case-sensitive): property 0, 100 (the
- * bus number), 101 or 102, each a byte widened to 32 bits. reserved must
+ * descriptive name is exactly name (case-sensitive), a byte of the identity
+ * record its driver reports, widened to 32 bits: property 100 is the bus
+ * number (byte 0, as in the resource name); properties 0, 101 and 102 are
+ * bytes 6, 7 and 3, passed on as the driver gives them (what they mean is
+ * the module maker's to say; the library does not read them). reserved must
  * not be null; its content is never read. Returns kStatusInvalidParameter
  * for a null argument or an unknown property, kStatusResourceNotFound when
  * no module has that name. On any error *value is not written.
@@ -171,16 +190,18 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const
 
 /*
  * Ordinal 304. Rescans the chassis on the caller's status record, which
- * must not be null. Does nothing when the record already holds an error;
- * otherwise the record receives the first error of the scan, if any.
+ * must not be null and whose code must be 0 (see the status record): it
+ * does nothing when the record already holds an error; otherwise the
+ * record receives the first error of the scan, if any.
  */
 void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status);
 
 /*
  * Ordinal 305. Like PXISA_PeripheralModule_GetCount without the scan: counts
  * the modules of the pair as the last scan left them, on the caller's
- * status record, which must not be null. Does nothing when the record
- * already holds an error; a null argument records kStatusInvalidParameter.
+ * status record, which must not be null and whose code must be 0: it does
+ * nothing when the record already holds an error; a null argument records
+ * kStatusInvalidParameter.
  * *count is written only when no error results.
  */
 void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,

@@ -86,16 +86,6 @@ void* threadSlotValue(tThreadSlot slot) noexcept;
 void setThreadSlotValue(tThreadSlot slot, void* value) noexcept;
 void freeThreadSlot(tThreadSlot slot) noexcept;
 
-// ---- Text
-
-// Narrows a UTF-16 driver text of at most `units` code units (it ends
-// earlier at a NUL unit) as the runtime's wcstombs does under the current
-// locale, into at most maxBytes bytes followed by a NUL (`text` has room for
-// maxBytes + 1). Conversion stops at the first unit that cannot be
-// converted; the bytes before it stay, terminated.
-void narrowText(const char16_t* units, std::size_t unitCount, char* text,
-                std::size_t maxBytes) noexcept;
-
 // ---- Memory: zero-filled blocks; null on failure
 
 // Local memory (LocalAlloc with LPTR), for property buffers.
@@ -168,7 +158,7 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
 const char* interfaceDetailPath(const void* detail, std::uint32_t detailSize) noexcept;
 void destroyDeviceSet(tDeviceSet set) noexcept;
 
-// ---- For the host tool's chassis capture; the library itself uses neither.
+// ---- For the host tool (capture, doctor); the library itself uses none of these.
 
 // A text property (REG_SZ or REG_MULTI_SZ) of the device that offers the
 // interface of the class at path, as UTF-16 (the present interfaces of the
@@ -178,6 +168,12 @@ void destroyDeviceSet(tDeviceSet set) noexcept;
 bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std::uint32_t property,
                              char16_t* buffer, std::uint32_t bufferBytes,
                              std::uint32_t* requiredBytes) noexcept;
+
+// The device's instance ID (SetupDiGetDeviceInstanceIdA), such as
+// ROOT\QVSIM\0000, with its NUL; a buffer too small fails with
+// ERROR_INSUFFICIENT_BUFFER and stores the size needed. For qvpxie doctor.
+bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buffer,
+                          std::uint32_t bufferSize, std::uint32_t* requiredSize) noexcept;
 
 // The Windows error number that a request failing with this NTSTATUS leaves
 // (RtlNtStatusToDosError); ERROR_MR_MID_NOT_FOUND (317) for one it does not

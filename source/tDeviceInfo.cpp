@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "source/tDeviceInfo.h"
 
-#include "platform/platform.h"
+#include "protons/cruntime/narrowDriverText.h"
 
 #include <new>
 
@@ -86,8 +86,8 @@ void tDeviceInfo::setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
                               const char16_t (&wDeviceName)[kNameTextUnits]) {
     char narrowMfgName[kMaxNameLength + 1];
     char narrowDeviceName[kMaxNameLength + 1];
-    nPlatform::narrowText(wMfgName, kNameTextUnits, narrowMfgName, kMaxNameLength);
-    nPlatform::narrowText(wDeviceName, kNameTextUnits, narrowDeviceName, kMaxNameLength);
+    narrowDriverText(wMfgName, kNameTextUnits, narrowMfgName, kMaxNameLength);
+    narrowDriverText(wDeviceName, kNameTextUnits, narrowDeviceName, kMaxNameLength);
     setNamePair(narrowMfgName, narrowDeviceName);
 }
 

@@ -100,7 +100,7 @@ public:
     // when copying throws.
     void setNamePair(const char* newMfgName, const char* newDeviceName);
     // Replaces the pair with the driver's two name texts, each narrowed to at
-    // most kMaxNameLength bytes under the current locale.
+    // most kMaxNameLength bytes: Latin-1, or UTF-8 when Latin-1 cannot hold it.
     void setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
                      const char16_t (&wDeviceName)[kNameTextUnits]);
 

@@ -8,14 +8,14 @@
 # libFuzzer runtimes and the LLVM symbolizer for the fuzz targets, and Valgrind;
 # for the release: llvm-dlltool (llvm) for the MSVC-style import library,
 # lld-link (lld) for the host built for the MSVC ABI, clang-format for the
-# format check, zip and unzip for the package; python3 to compare benchmark
-# runs.
+# format check, zip and unzip for the package; jq for the tests that read
+# the host tool's JSON; python3 to compare benchmark runs.
 # Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest libbenchmark-dev clang-tidy cppcheck binutils mingw-w64 g++-mingw-w64-x86-64-posix
     g++-mingw-w64-i686-posix mingw-w64-x86-64-dev wine wine64 wine32:i386 util-linux
-    clang libclang-rt-dev llvm valgrind lld clang-format zip unzip python3)
+    clang libclang-rt-dev llvm valgrind lld clang-format zip unzip jq python3)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -144,6 +144,17 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
     return done != FALSE;
 }
 
+bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buffer,
+                          std::uint32_t bufferSize, std::uint32_t* requiredSize) noexcept {
+    SP_DEVINFO_DATA data = toWindows(device);
+    DWORD required = 0;
+    const BOOL done = SetupDiGetDeviceInstanceIdA(set, &data, buffer, bufferSize, &required);
+    if (requiredSize != nullptr) {
+        *requiredSize = required;
+    }
+    return done != FALSE;
+}
+
 const char* interfaceDetailPath(const void* detail, std::uint32_t detailSize) noexcept {
     if (detailSize < offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + 1) {
         return nullptr;

@@ -33,11 +33,20 @@ constexpr DWORD kServiceRequestMilliseconds = 180000;
                    state};
 }
 
+// How long a service that has settled may refuse requests (error 1061)
+// before it counts as given up on.
+constexpr DWORD kRefusalMilliseconds = 3000;
+
 // Sends control to the service; false when the service does not run. While
 // the service is changing its state (error 1061) it is waited for and asked
-// again, within the bound.
+// again. A service that has settled and still refuses is one that Wine's
+// service control manager has given up on: after a request it abandoned
+// (its pipe timeout), or after another program stopped the driver while it
+// had devices (sc stop qvsim). It refuses every request until the session
+// ends, so the message says to end it.
 bool sendControl(SC_HANDLE service, DWORD control, const char* what) {
-    const DWORD start = GetTickCount();
+    DWORD settledAt = 0;
+    bool settled = false;
     for (;;) {
         SERVICE_STATUS status{};
         if (ControlService(service, control, &status)) {
@@ -47,11 +56,24 @@ bool sendControl(SC_HANDLE service, DWORD control, const char* what) {
         if (error == ERROR_SERVICE_NOT_ACTIVE) {
             return false;
         }
-        if (error != ERROR_SERVICE_CANNOT_ACCEPT_CTRL ||
-            GetTickCount() - start > kServiceWaitMilliseconds) {
+        if (error != ERROR_SERVICE_CANNOT_ACCEPT_CTRL) {
             failLeavingState(what, error, service);
         }
-        settledServiceState(service, what);
+        const DWORD state = settledServiceState(service, what);
+        if (!settled) {
+            settled = true;
+            settledAt = GetTickCount();
+        } else if (GetTickCount() - settledAt > kRefusalMilliseconds) {
+            throw tFailure{
+                std::string(what) + ": " + systemMessage(error) +
+                "; the service " QVSIM_SERVICE_NAME " is " + serviceStateName(state) +
+                " but Wine's service control manager takes no request for it until "
+                "this Wine session ends (it gave up on an earlier request, or another "
+                "program stopped the driver while it had modules, as sc stop " QVSIM_SERVICE_NAME
+                " does). End the session (wineserver -k, with WINEPREFIX set to this "
+                "prefix) and run qvsim-setup again: the next session starts the "
+                "driver afresh"};
+        }
         Sleep(10);
     }
 }

@@ -8,14 +8,14 @@
 //   qvsim-setup unplug N       take module N (0-based, in file order) out
 //   qvsim-setup plug N         put module N back
 //   qvsim-setup pairs FILE     print FILE's (manufacturer, device) pairs
+//   qvsim-setup --help | -h    usage, commands and exit codes
+//   qvsim-setup --version | -V
 //
 // The installed chassis is kept under the driver's service key, so that a
 // module can be plugged in again after it was taken out.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,7 @@
 #include "simulator/installer/tChassisDescription.h"
 #include "simulator/installer/tFailure.h"
 #include "simulator/installer/unicodeText.h"
+#include "simulator/installer/win32Handles.h"
 
 namespace {
 
@@ -42,18 +43,44 @@ using nSetup::removeChassis;
 using nSetup::tFailure;
 using nSetup::unplugModule;
 
+// The file's bytes; a file that cannot be read is refused with the reason.
+std::string readFile(const std::string& fileName) {
+    const DWORD attributes = GetFileAttributesA(fileName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw tFailure{fileName + ": cannot be read: it is a folder; give the chassis file in it"};
+    }
+    const nSetup::tFileHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        nSetup::failWithLastError(fileName + ": cannot be read");
+    }
+    // A chassis of 256 modules takes far less; a bigger file is no chassis.
+    constexpr DWORD kMostBytes = 64u << 20;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) {
+        nSetup::failWithLastError(fileName + ": cannot be read");
+    }
+    if (size.QuadPart > kMostBytes) {
+        throw tFailure{fileName + ": " + std::to_string(size.QuadPart) +
+                       " bytes, more than a chassis of " +
+                       std::to_string(tChassisDescription::kMaxModules) + " modules holds (" +
+                       std::to_string(kMostBytes) + " bytes at most)"};
+    }
+    std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!text.empty() &&
+        (!ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr) ||
+         read != text.size())) {
+        nSetup::failWithLastError(fileName + ": cannot be read");
+    }
+    return text;
+}
+
 tChassisDescription readChassis(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    std::string text;
-    if (file) {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    if (!file && !file.eof()) {
-        throw tFailure{fileName + ": cannot be read"};
-    }
     tChassisDescription chassis;
     std::string error;
-    if (!tChassisDescription::parse(text, fileName, chassis, error)) {
+    if (!tChassisDescription::parse(readFile(fileName), fileName, chassis, error)) {
         throw tFailure{error};
     }
     return chassis;
@@ -113,9 +140,28 @@ void printModules(const tChassisDescription& chassis) {
     }
 }
 
-int usage() {
-    std::fputs("usage: qvsim-setup install FILE | remove | unplug N | plug N | pairs FILE\n",
-               stderr);
+const char kUsage[] = "usage: qvsim-setup install FILE | remove | unplug N | plug N | pairs FILE\n";
+
+const char kHelp[] =
+    "\n"
+    "Installs the simulated module driver and one device per module of a chassis\n"
+    "description (a JSON file), under Wine or on a Windows test machine.\n"
+    "\n"
+    "  install FILE   installs the driver and FILE's modules (up to 256), replacing\n"
+    "                 any chassis installed before; returns when every module is present\n"
+    "  remove         removes every module and the driver\n"
+    "  unplug N       takes module N (from 0, in file order) out of the running chassis\n"
+    "  plug N         puts module N back\n"
+    "  pairs FILE     prints FILE's (manufacturer, device) pairs, one per line, tab-separated\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the installer's version\n"
+    "\n"
+    "Exit codes: 0 success, 1 a refusal or failure (the message says what and where),\n"
+    "2 wrong usage.\n";
+
+int usage(const std::string& reason) {
+    std::fprintf(stderr, "qvsim-setup: %s\n%sqvsim-setup --help shows the commands\n",
+                 reason.c_str(), kUsage);
     return 2;
 }
 
@@ -126,12 +172,23 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     if (argc < 2) {
-        return usage();
+        return usage("no command");
     }
     std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::printf("%s%s", kUsage, kHelp);
+        return 0;
+    }
+    if (command == "--version" || command == "-V") {
+        std::printf("qvsim-setup %s\n", QVSIM_VERSION_TEXT);
+        return 0;
+    }
     try {
         if (command == "install" && argc == 3) {
             tChassisDescription chassis = readChassis(argv[2]);
+            for (const std::string& warning : chassis.warnings) {
+                std::fprintf(stderr, "qvsim-setup: warning: %s\n", warning.c_str());
+            }
             try {
                 installChassis(chassis);
             } catch (const tFailure&) {
@@ -159,7 +216,10 @@ int main(int argc, char** argv) {
         } else if (command == "pairs" && argc == 3) {
             printPairs(readChassis(argv[2]));
         } else {
-            return usage();
+            return usage(command == "install" || command == "pairs" ? command + " needs FILE"
+                         : command == "unplug" || command == "plug" ? command + " needs N"
+                         : command == "remove"                      ? "remove takes no argument"
+                                               : "unknown command \"" + command + "\"");
         }
     } catch (const tFailure& failure) {
         std::fprintf(stderr, "qvsim-setup: %s\n", failure.message.c_str());

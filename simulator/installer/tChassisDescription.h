@@ -40,13 +40,16 @@ public:
     static constexpr const char16_t* kDefaultDescription = u"Simulated PXI Express module";
 
     // Reads a description from the file's text (UTF-8, with or without a
-    // byte order mark). On any fault returns false
-    // and sets error to one line naming fileName and, where there is one,
-    // the module index and the field.
+    // byte order mark). On any fault returns false and sets error to one
+    // line: fileName, the line and column, the module index and the field
+    // where there are those, what was found and what is allowed. Two modules
+    // of the same identity are a fault. What installs but may not work as
+    // meant (a PCI hardware ID under Wine) goes into warnings, one line each.
     static bool parse(const std::string& text, const std::string& fileName,
                       tChassisDescription& result, std::string& error);
 
     std::vector<tModuleDescription> modules;
+    std::vector<std::string> warnings;
 };
 
 // Registry value contents for the driver: a text as UTF-16LE bytes without

@@ -14,7 +14,8 @@ constexpr int kMaxDepth = 64;
 
 class tParser {
 public:
-    explicit tParser(const std::string& text) : text_(text) {}
+    tParser(const std::string& text, std::size_t maxItems, const char* tooManyItems)
+        : text_(text), maxItems_(maxItems), tooManyItems_(tooManyItems) {}
 
     bool parseDocument(tJsonValue& result, std::string& error) {
         skipSpace();
@@ -33,17 +34,37 @@ public:
 
 private:
     const std::string& text_;
+    const std::size_t maxItems_;
+    const char* const tooManyItems_;
     std::size_t position_ = 0;
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;
+    std::size_t countedLineStart_ = 0;
+    std::size_t countedTo_ = 0;
+    std::size_t countedColumn_ = 1;
     std::string error_;
 
     bool atEnd() const { return position_ >= text_.size(); }
     char peek() const { return atEnd() ? '\0' : text_[position_]; }
 
+    // The column of the current position: characters since the line's
+    // start (UTF-8 continuation bytes do not count), counted on from the
+    // last position asked for, so that a long line is counted once.
+    std::size_t column() {
+        if (countedLineStart_ != lineStart_ || countedTo_ > position_) {
+            countedLineStart_ = lineStart_;
+            countedTo_ = lineStart_;
+            countedColumn_ = 1;
+        }
+        for (; countedTo_ < position_ && countedTo_ < text_.size(); ++countedTo_) {
+            countedColumn_ += (static_cast<unsigned char>(text_[countedTo_]) & 0xC0) != 0x80;
+        }
+        return countedColumn_;
+    }
+
     bool fail(const std::string& what) {
-        error_ = "line " + std::to_string(line_) + ", column " +
-                 std::to_string(position_ - lineStart_ + 1) + ": " + what;
+        error_ =
+            "line " + std::to_string(line_) + ", column " + std::to_string(column()) + ": " + what;
         return false;
     }
 
@@ -76,7 +97,7 @@ private:
 
     bool parseValue(tJsonValue& value, int depth) {
         value.line = line_;
-        value.column = position_ - lineStart_ + 1;
+        value.column = column();
         switch (peek()) {
         case '{':
             return parseObject(value, depth);
@@ -122,6 +143,8 @@ private:
             }
             // A name holds no raw line break, so the line stays the same.
             std::size_t namePosition = position_;
+            const std::size_t nameLine = line_;
+            const std::size_t nameColumn = column();
             std::string name;
             if (!parseString(name)) {
                 return false;
@@ -137,6 +160,8 @@ private:
             ++position_;
             skipSpace();
             value.members.emplace_back(name, tJsonValue());
+            value.members.back().second.nameLine = nameLine;
+            value.members.back().second.nameColumn = nameColumn;
             if (!parseValue(value.members.back().second, depth + 1)) {
                 return false;
             }
@@ -165,6 +190,10 @@ private:
             return true;
         }
         for (;;) {
+            if (value.items.size() == maxItems_) {
+                return fail(std::string("more than ") + std::to_string(maxItems_) +
+                            " items in an array: " + tooManyItems_);
+            }
             value.items.emplace_back();
             if (!parseValue(value.items.back(), depth + 1)) {
                 return false;
@@ -367,9 +396,10 @@ private:
 
 } // namespace
 
-bool tJsonValue::parse(const std::string& text, tJsonValue& result, std::string& error) {
+bool tJsonValue::parse(const std::string& text, tJsonValue& result, std::string& error,
+                       std::size_t maxItems, const char* tooManyItems) {
     result = tJsonValue();
-    return tParser(text).parseDocument(result, error);
+    return tParser(text, maxItems, tooManyItems).parseDocument(result, error);
 }
 
 const tJsonValue* tJsonValue::find(const std::string& name) const {

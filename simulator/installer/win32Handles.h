@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Owners of the Win32 handles qvsim-setup opens: a device information set,
-// a service (or service control manager) handle and a registry key, each
-// closed when its owner goes.
+// a service (or service control manager) handle, a registry key and a file,
+// each closed when its owner goes.
 #ifndef QVSIM_INSTALLER_WIN32HANDLES_H
 #define QVSIM_INSTALLER_WIN32HANDLES_H
 
@@ -36,6 +36,7 @@ private:
 
 using tServiceHandle = tOwnedHandle<SC_HANDLE, CloseServiceHandle>;
 using tRegistryKey = tOwnedHandle<HKEY, RegCloseKey>;
+using tFileHandle = tOwnedHandle<HANDLE, CloseHandle>;
 
 // A device information set; failing to open one is thrown.
 class tDeviceSet : public tOwnedHandle<HDEVINFO, SetupDiDestroyDeviceInfoList> {

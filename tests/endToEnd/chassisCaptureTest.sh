@@ -4,8 +4,9 @@
 # file: install it, capture it, install the capture, capture again; the two
 # captures are one text, and the DLL answers every pair (count, names and
 # properties, as qvpxie --json list shows them) alike over the original and
-# the replay. Then watch prints one line when a module is unplugged and one
-# when it is plugged back.
+# the replay. The default chassis is listed whole with no pair given, and
+# names Latin-1 cannot hold stay apart. Then watch starts with the state and
+# prints one record when a module is unplugged and one when it is back.
 # usage: chassisCaptureTest.sh PREFIX BITS QVPXIE QVSIM_SETUP
 set -uo pipefail
 prefix=$1
@@ -48,23 +49,33 @@ cat >"$work/failing.json" <<'JSON'
     "requests": { "0x226004": "fail:0xC0000185", "0x226008": "fail:0x80000005" } } ] }
 JSON
 
-# Names of 255 UTF-16 units above U+00FF (surrogate pairs among them); the
-# library narrows them to their ASCII start, which the pairs are asked by.
+# Names that Latin-1 cannot hold: two makers of CJK names with one device
+# name, which stay two pairs; one mixing é with Ω; and names of 255 UTF-16
+# units above U+00FF (surrogate pairs among them), which the library files
+# as UTF-8 cut to 255 bytes at a character boundary.
 cjk=$(printf '\xe4\xb8\xad%.0s' $(seq 246))
 smiles=$(printf '\xf0\x9f\x98\x80%.0s' $(seq 126))
 cat >"$work/names.json" <<JSON
 { "modules": [
   { "manufacturer": "Northwind$cjk", "device": "DMM$smiles", "description": "Caf\u00e9 \u03a9",
-    "identity": "12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4c 3b 2a 01 00 00 00 00" } ] }
+    "identity": "12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4c 3b 2a 01 00 00 00 00" },
+  { "manufacturer": "\u6771\u4eac", "device": "X",
+    "identity": "12 0e 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4d 3b 2a 01 00 00 00 00" },
+  { "manufacturer": "\u5927\u962a", "device": "X",
+    "identity": "12 0f 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4e 3b 2a 01 00 00 00 00" },
+  { "manufacturer": "\u03a9mega \u00e9", "device": "\u0394-2",
+    "identity": "12 10 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4f 3b 2a 01 00 00 00 00" } ] }
 JSON
 
-# What the DLL answers for every pair the library sees.
+# What the DLL answers for every pair present (qvpxie learns the pairs
+# from the modules, then asks the DLL), and for a pair named by hand.
+# Each command's standard error follows its standard output: the two reach
+# this script by separate ways and would mix in any order.
 answers() {
-    local pair
-    for pair in "ACME X-1" "ACME SG-20" "Northwind DMM-6" "Northwind SW-48" "Northwind DMM"; do
-        # shellcheck disable=SC2086
-        run "$qvpxie" --json list $pair 2>&1
-    done
+    run "$qvpxie" --json list 2>"$work/answers.err"
+    cat "$work/answers.err"
+    run "$qvpxie" --json list Northwind DMM-6 2>"$work/answers.err"
+    cat "$work/answers.err"
 }
 
 roundTrip() {
@@ -99,6 +110,33 @@ roundTrip() {
 }
 
 roundTrip default "$here/../../simulator/chassis/default.json"
+# The whole default chassis, as qvpxie list shows it with no pair.
+heading="  #  descriptive name                       resource name               p0  p100  p101  p102"
+run "$qvpxie" list >"$work/default.list" 2>"$work/default.err" || fail "default: list"
+cat >"$work/default.expected" <<LIST
+ACME / X-1: 3 modules
+$heading
+  1  1234 ab f00 ffff #12a3b4c              PXI0::18-13.2::INSTR         7    18     3    33
+  2  1234 ab f00 ffff #12a3b4d              PXI0::18-14.0::INSTR         7    18     3    33
+  3  1234 ab f00 ffff #12a3c10              PXI0::21-13.0::INSTR         7    21    14    33
+
+ACME / SG-20: 1 module
+$heading
+  1  1234 2c 200 1 #7e0031                  PXI0::18-12.0::INSTR         7    18     5    34
+
+Northwind / DMM-6: 2 modules
+$heading
+  1  4e57 6 100 3 #20240117                 PXI0::19-15.0::INSTR         2    19     7    16
+  2  4e57 6 100 3 #20240342                 PXI0::19-13.0::INSTR         2    19     9    16
+
+Northwind / SW-48: 1 module
+$heading
+  1  4e57 30 210 0 #1f0a                    PXI0::20-14.0::INSTR         2    20    12    48
+LIST
+cmp -s "$work/default.expected" "$work/default.list" || {
+    fail "default: list shows another chassis"
+    diff "$work/default.expected" "$work/default.list"
+}
 roundTrip limits "$work/limits.json"
 roundTrip failing "$work/failing.json"
 grep -qF '"requests": { "0x226004": "fail:0xC0000185", "0x226008": "fail:0x80000005" }' \
@@ -109,6 +147,22 @@ roundTrip names "$work/names.json"
 grep -qF "\"manufacturer\": \"Northwind$cjk\"" "$work/names.1.json" &&
     grep -qF "\"device\": \"DMM$smiles\"" "$work/names.1.json" ||
     fail "names: the capture does not keep every unit of the names"
+# Every pair found, named as the drivers report them, each with its module.
+found=$(head -n 1 "$work/names.replay" | jq -r '.pairs[] | "\(.manufacturer) / \(.device): \(.count)"')
+expected="Northwind$cjk / DMM$smiles: 1
+"$'\xe6\x9d\xb1\xe4\xba\xac'" / X: 1
+"$'\xe5\xa4\xa7\xe9\x98\xaa'" / X: 1
+"$'\xce\xa9mega \xc3\xa9 / \xce\x94-2'": 1"
+[ "$found" = "$expected" ] || fail "names: the pairs are $found"
+# A host passes the names as the library holds them, the long ones cut to
+# 255 bytes (9 + 82 three-byte characters; 3 + 63 four-byte ones): qvpxie,
+# given them in UTF-8, counts each pair's module.
+longMfg="Northwind$(printf '\xe4\xb8\xad%.0s' $(seq 82))"
+longDevice="DMM$(printf '\xf0\x9f\x98\x80%.0s' $(seq 63))"
+for pair in "$longMfg|$longDevice" $'\xe6\x9d\xb1\xe4\xba\xac|X' $'\xce\xa9mega \xc3\xa9|\xce\x94-2'; do
+    counted=$(run "$qvpxie" count "${pair%|*}" "${pair#*|}" 2>&1)
+    [ "$counted" = 1 ] || fail "names: count ${pair%|*} / ${pair#*|} gives $counted"
+done
 
 # watch: a module unplugged, then plugged back, while it scans.
 identity() { echo "0$1 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 0$1 00 00 00 00 00 00 00"; }
@@ -121,29 +175,34 @@ JSON
 setupRun install "$work/three.json" >/dev/null 2>&1 || fail "watch: install"
 run "$qvpxie" --json --interval 200 --for 15 watch ACME X-1 >"$work/watch.out" 2>"$work/watch.err" &
 watcher=$!
+# The first record is the starting state.
 for _ in $(seq 100); do
-    grep -q "watching" "$work/watch.err" && break
+    [ -s "$work/watch.out" ] && break
     sleep 0.2
 done
 setupRun unplug 1 >/dev/null 2>&1 || fail "watch: unplug"
 sleep 1.5
 setupRun plug 1 >/dev/null 2>&1 || fail "watch: plug"
 wait "$watcher" || fail "watch: exit code $?"
-# A scan that meets the module while it leaves may fail (the device is
-# removed under it): such a line says so, and the next scan that succeeds
-# reports the change against the last one that did.
-removed='"count": 2, "added": [], "removed": [{"name": "1234 ab f00 ffff #2", "resourceName": "PXI0::2-13.2::INSTR"}]}'
-added='"count": 3, "added": [{"name": "1234 ab f00 ffff #2", "resourceName": "PXI0::2-13.2::INSTR"}], "removed": []}'
-grep -F '"status": 0,' "$work/watch.out" >"$work/watch.changes"
-if [ "$(wc -l <"$work/watch.changes")" -ne 2 ] ||
-    [ "$(sed -n 1p "$work/watch.changes" | grep -cF -- "$removed")" -ne 1 ] ||
-    [ "$(sed -n 2p "$work/watch.changes" | grep -cF -- "$added")" -ne 1 ] ||
-    grep -vF '"status": 0,' "$work/watch.out" | grep -qv '"status": -'; then
-    fail "watch: expected a line for the unplugged module and one for its return"
+# JSON Lines: the state with three modules, then one record per event. A
+# scan that meets the module while it leaves may fail (the device is
+# removed under it): such a record says so, the next scan that succeeds
+# says the scan recovered, and the change is reported against the last
+# scan that succeeded.
+module2='{"name":"1234 ab f00 ffff #2","resourceName":"PXI0::2-13.2::INSTR"}'
+events=$(jq -c 'if .kind == "state" then [.kind, .count, .status]
+                elif .kind == "added" or .kind == "removed" then [.kind, .module, .count]
+                else [.kind] end' "$work/watch.out" | grep -v '"scan failed"\|"scan recovered"')
+expected='["state",3,0]
+["removed",'"$module2"',2]
+["added",'"$module2"',3]'
+if [ "$events" != "$expected" ] || ! jq -e '.time | test("Z$")' "$work/watch.out" >/dev/null; then
+    fail "watch: expected the state, a record for the unplugged module and one for its return"
     sed 's/^/  stdout: /' "$work/watch.out"
     sed 's/^/  stderr: /' "$work/watch.err"
 else
-    echo "watch: the two changes, and $(($(wc -l <"$work/watch.out") - 2)) failed scans between"
+    echo "watch: the state and the two changes, and" \
+        "$(grep -c '"scan failed"' "$work/watch.out") failed scans between"
 fi
 
 echo "$failed failed"

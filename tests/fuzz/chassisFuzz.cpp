@@ -161,9 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const tOutcome outcome = parse(text);
     if (!outcome.read) {
-        const std::string prefix = std::string(kFileName) + ": ";
+        // Every refusal names its line and column.
+        const std::string prefix = std::string(kFileName) + ": line ";
         QV_FUZZ_CHECK(outcome.error.compare(0, prefix.size(), prefix) == 0);
-        QV_FUZZ_CHECK(outcome.error.size() > prefix.size());
+        QV_FUZZ_CHECK(outcome.error.find(", column ") != std::string::npos);
         QV_FUZZ_CHECK(outcome.error.find('\n') == std::string::npos);
         QV_FUZZ_CHECK(outcome.chassis.modules.empty());
     } else {

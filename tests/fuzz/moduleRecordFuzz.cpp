@@ -55,17 +55,8 @@ std::unique_ptr<tNameText[]> driverText(const std::string& bytes) {
     return text;
 }
 
-// The narrowing of the "C" locale: units 1 to 0xFF become their byte; the
-// first other unit, the end of the text or the 255th byte ends it.
 std::string narrowed(const tNameText& units) {
-    std::string text;
-    for (std::size_t unit = 0; unit < kNameTextUnits && text.size() < kMaxNameLength; ++unit) {
-        if (units[unit] == 0 || units[unit] > 0xFF) {
-            break;
-        }
-        text += static_cast<char>(units[unit]);
-    }
-    return text;
+    return nFuzz::expectedNarrowName(units, kNameTextUnits);
 }
 
 bool terminated(const std::string& text) {

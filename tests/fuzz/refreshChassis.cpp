@@ -7,7 +7,6 @@
 #include "source/peripheralModuleClass.h"
 #include "tests/fuzz/expectedNames.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
-#include "tests/simulatedPlatform/simulatedNarrowText.h"
 
 #include <cstring>
 
@@ -175,9 +174,7 @@ std::string narrowed(const std::string& bytes) {
         units[unit] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * unit]) |
                                             static_cast<unsigned char>(bytes[2 * unit + 1]) << 8);
     }
-    char text[nQVDORVAX_1_3::kMaxNameLength + 1];
-    nSimulation::narrowTextInCLocale(units, kNameTextUnits, text, nQVDORVAX_1_3::kMaxNameLength);
-    return text;
+    return expectedNarrowName(units, kNameTextUnits);
 }
 
 tPossibleRecord possibleRecord(const std::string& identityBytes, const std::string& mfgBytes,

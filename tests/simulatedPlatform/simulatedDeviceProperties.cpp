@@ -6,6 +6,7 @@
 #include "tests/simulatedPlatform/simulatedDeviceState.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
@@ -124,6 +125,32 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
             std::memcpy(buffer, value->bytes.data(), needed);
             return true;
         });
+}
+
+bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buffer,
+                          std::uint32_t bufferSize, std::uint32_t* requiredSize) noexcept {
+    return serveOnSet(tOperation::readDeviceInstanceId, set,
+                      [&](tDevices& d, const nSimulation::tSet& found) {
+                          if (device.reserved == 0 || device.reserved > found.devices.size()) {
+                              return failWith(nSimulation::kErrorInvalidParameter, false);
+                          }
+                          const unsigned treeIndex = found.devices[device.reserved - 1];
+                          std::string id = d.tree[treeIndex].instanceId;
+                          if (id.empty()) {
+                              char number[16];
+                              std::snprintf(number, sizeof number, "%04u", treeIndex);
+                              id = std::string("ROOT\\SIMULATED\\") + number;
+                          }
+                          const auto needed = static_cast<std::uint32_t>(id.size() + 1);
+                          if (requiredSize != nullptr) {
+                              *requiredSize = needed;
+                          }
+                          if (buffer == nullptr || bufferSize < needed) {
+                              return failWith(nSimulation::kErrorInsufficientBuffer, false);
+                          }
+                          std::memcpy(buffer, id.c_str(), needed);
+                          return true;
+                      });
 }
 
 // The property's bytes widened unit by unit (the simulated texts are

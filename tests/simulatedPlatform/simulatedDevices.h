@@ -73,6 +73,8 @@ struct tSimulatedDevice {
     tProperty address;     // SPDRP_ADDRESS
     std::vector<tSimulatedInterface> interfaces;
     bool present = true;
+    // The device instance ID; empty gives ROOT\SIMULATED\NNNN (the index).
+    std::string instanceId;
 };
 
 // Adds the device at the end of the tree; returns its index (from 0), which

@@ -32,6 +32,7 @@ enum class tOperation : unsigned {
     allocateLocal,
     allocateHeap,
     allocateThreadSlot, // injected value: ignored (no slot left)
+    readDeviceInstanceId,
     count
 };
 

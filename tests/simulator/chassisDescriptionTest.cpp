@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ std::string oneModule(const std::string& fields) {
 
 const std::string kNames = "\"manufacturer\": \"ACME\", \"device\": \"X-1\"";
 const std::string kIdentity = std::string("\"identity\": \"") + kWorkedIdentity + "\"";
+const std::string kOtherIdentity =
+    "\"identity\": \"12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4d 3b 2a 01 00 00 00 00\"";
 
 TEST(ChassisDescription, readsTheDocumentedExample) {
     tChassisDescription chassis = parsed(R"({ "modules": [ {
@@ -116,7 +119,7 @@ TEST(ChassisDescription, anEmptyChassisIsValid) {
 TEST(ChassisDescription, modulesKeepTheirFileOrder) {
     tChassisDescription chassis =
         parsed("{\"modules\": [{\"manufacturer\": \"B\", \"device\": \"1\", " + kIdentity +
-               "}, {\"manufacturer\": \"A\", \"device\": \"2\", " + kIdentity + "}]}");
+               "}, {\"manufacturer\": \"A\", \"device\": \"2\", " + kOtherIdentity + "}]}");
 
     ASSERT_EQ(chassis.modules.size(), 2u);
     EXPECT_EQ(chassis.modules[0].manufacturer, u"B");
@@ -184,117 +187,196 @@ TEST(ChassisDescription, faultsAreNamedByFileModuleAndField) {
     };
     const std::string module = kNames + ", " + kIdentity;
     const tCase cases[] = {
-        {"", "chassis.json: empty"},
-        {"\xEF\xBB\xBF", "chassis.json: empty"},
+        {"",
+         "chassis.json: line 1, column 1: empty, expected an object with the field \"modules\""},
+        {"\xEF\xBB\xBF",
+         "chassis.json: line 1, column 1: empty, expected an object with the field \"modules\""},
         {" ", "chassis.json: line 1, column 2: the document ends where a value should be"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF{\"modules\": []}",
          "chassis.json: line 1, column 1: unexpected character"},
         {"{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
         {"\xEF\xBB\xBF{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
-        {"[]", "chassis.json: expected an object with the field \"modules\""},
-        {"{}", "chassis.json: field \"modules\": missing"},
+        {"[]", "chassis.json: line 1, column 1: expected an object with the field \"modules\", "
+               "found an array"},
+        {"{}", "chassis.json: line 1, column 1: field \"modules\": missing"},
         {"{\"modules\": {}}",
-         "chassis.json: field \"modules\": expected an array, found an object"},
-        {"{\"modules\": [], \"slots\": 18}", "chassis.json: field \"slots\": unknown field"},
-        {"{\"modules\": [1]}", "chassis.json: module 0: expected an object, found a number"},
+         "chassis.json: line 1, column 13: field \"modules\": expected an array, found an object"},
+        {"{\"modules\": [], \"slots\": 18}", "chassis.json: line 1, column 17: field \"slots\": "
+                                             "unknown field; the only field here is modules"},
+        {"{\"modules\": [1]}",
+         "chassis.json: line 1, column 14: module 0: expected an object, found the number 1"},
         {"{\"modules\": [{" + module + "}, {" + kNames + "}]}",
-         "chassis.json: module 1, field \"identity\": missing"},
+         "chassis.json: line 1, column 144: module 1, field \"identity\": missing"},
         {oneModule(module + ", \"colour\": \"red\""),
-         "chassis.json: module 0, field \"colour\": unknown field"},
+         "chassis.json: line 1, column 143: module 0, field \"colour\": unknown field; the fields "
+         "here are description, device, hardwareId, identity, manufacturer and requests"},
         // A name from the file stays on one line.
         {oneModule(module + ", \"col\\nour\\\"\": 1"),
-         "chassis.json: module 0, field \"col\\u000aour\\\"\": unknown field"},
-        {"{\"modules\": [], \"\\t\": 1}", "chassis.json: field \"\\u0009\": unknown field"},
+         "chassis.json: line 1, column 143: module 0, field \"col\\u000aour\\\"\": unknown field; "
+         "the fields here are description, device, hardwareId, identity, manufacturer and "
+         "requests"},
+        {"{\"modules\": [], \"\\t\": 1}", "chassis.json: line 1, column 17: field \"\\u0009\": "
+                                          "unknown field; the only field here is modules"},
         {oneModule(kNames + ", \"identity\": \"12 0d 02\""),
-         "chassis.json: module 0, field \"identity\": expected 24 bytes, found 3"},
+         "chassis.json: line 1, column 68: module 0, field \"identity\": expected 24 bytes, found "
+         "3"},
         {oneModule(kNames + ", \"identity\": \"1 20d\""),
-         "chassis.json: module 0, field \"identity\": a group of hexadecimal digits splits a byte"},
+         "chassis.json: line 1, column 68: module 0, field \"identity\": a group of hexadecimal "
+         "digits splits a byte: \"1\" at character 1"},
         {oneModule(kNames + ", \"identity\": \"12 0g\""),
-         "chassis.json: module 0, field \"identity\": expected hexadecimal digits and white space"},
+         "chassis.json: line 1, column 68: module 0, field \"identity\": expected hexadecimal "
+         "digits and white space, found \"g\" at character 5"},
         {oneModule(kNames + ", \"identity\": 12"),
-         "chassis.json: module 0, field \"identity\": expected a string of 24 bytes in "
-         "hexadecimal or an object, found a number"},
+         "chassis.json: line 1, column 68: module 0, field \"identity\": expected a string of 24 "
+         "bytes in hexadecimal or an object, found the number 12"},
         {oneModule(kNames + ", \"identity\": {\"device\": 1}"),
-         "chassis.json: module 0, field \"identity\": \"bus\": missing"},
+         "chassis.json: line 1, column 68: module 0, field \"identity\": \"bus\": missing"},
         {oneModule(kNames + ", \"identity\": {\"bus\": 256, \"device\": 0, \"function\": 0, "
                             "\"attribute0\": 0, \"attribute101\": 0, \"attribute102\": 0, "
                             "\"idWords\": [0, 0, 0, 0], \"idNumber\": 0}"),
-         "chassis.json: module 0, field \"identity\": \"bus\": expected an integer from 0 to 255 "
-         "(decimal, or a string \"0x...\")"},
+         "chassis.json: line 1, column 76: module 0, field \"identity\": \"bus\": expected an "
+         "integer from 0 to 255 (decimal, or a string \"0x...\"), found the number 256"},
         {oneModule(kNames + ", \"identity\": {\"bus\": 1, \"device\": 0, \"function\": -1, "
                             "\"attribute0\": 0, \"attribute101\": 0, \"attribute102\": 0, "
                             "\"idWords\": [0, 0, 0, 0], \"idNumber\": 0}"),
-         "chassis.json: module 0, field \"identity\": \"function\": expected an integer from 0 to "
-         "255 (decimal, or a string \"0x...\")"},
+         "chassis.json: line 1, column 104: module 0, field \"identity\": \"function\": expected "
+         "an integer from 0 to 255 (decimal, or a string \"0x...\"), found the number -1"},
         {oneModule(kNames + ", \"identity\": {\"bus\": 1, \"device\": 0, \"function\": 0, "
                             "\"attribute0\": 0, \"attribute101\": 0, \"attribute102\": 0, "
                             "\"idWords\": [0, 0, 0], \"idNumber\": 0}"),
-         "chassis.json: module 0, field \"identity\": \"idWords\": expected an array of four "
-         "numbers"},
+         "chassis.json: line 1, column 173: module 0, field \"identity\": \"idWords\": expected an "
+         "array of four numbers, found an array of 3"},
         {oneModule(kNames + ", \"identity\": {\"bus\": 1, \"device\": 0, \"function\": 0, "
                             "\"attribute0\": 0, \"attribute101\": 0, \"attribute102\": 0, "
                             "\"idWords\": [0, 0, 0, 65536], \"idNumber\": 0}"),
-         "chassis.json: module 0, field \"identity\": \"idWords\": expected an integer from 0 to "
-         "65535 (decimal, or a string \"0x...\")"},
+         "chassis.json: line 1, column 183: module 0, field \"identity\": \"idWords\": expected an "
+         "integer from 0 to 65535 (decimal, or a string \"0x...\"), found the number 65536"},
         {oneModule(kNames + ", \"identity\": {\"bus\": 1, \"device\": 0, \"function\": 0, "
                             "\"attribute0\": 0, \"attribute101\": 0, \"attribute102\": 0, "
                             "\"idWords\": [0, 0, 0, 0], \"idNumber\": 18446744073709551616}"),
-         "chassis.json: module 0, field \"identity\": \"idNumber\": expected an integer from 0 to "
-         "18446744073709551615 (decimal, or a string \"0x...\")"},
+         "chassis.json: line 1, column 199: module 0, field \"identity\": \"idNumber\": expected "
+         "an integer from 0 to 18446744073709551615 (decimal, or a string \"0x...\"), found the "
+         "number 18446744073709551616"},
         {oneModule(kNames + ", \"identity\": {\"bus\": 1, \"slot\": 2}"),
-         "chassis.json: module 0, field \"identity\": \"slot\": unknown field"},
+         "chassis.json: line 1, column 79: module 0, field \"identity\": \"slot\": unknown field; "
+         "the fields here are attribute0, attribute101, attribute102, bus, device, function, "
+         "idNumber and idWords"},
         {oneModule(kIdentity + ", \"device\": \"X-1\""),
-         "chassis.json: module 0, field \"manufacturer\": missing"},
+         "chassis.json: line 1, column 14: module 0, field \"manufacturer\": missing"},
         {oneModule(kIdentity + ", \"manufacturer\": \"ACME\""),
-         "chassis.json: module 0, field \"device\": missing"},
+         "chassis.json: line 1, column 14: module 0, field \"device\": missing"},
         {oneModule(kIdentity + ", \"manufacturer\": 7, \"device\": \"X-1\""),
-         "chassis.json: module 0, field \"manufacturer\": expected a string, found a number"},
+         "chassis.json: line 1, column 118: module 0, field \"manufacturer\": expected a string, "
+         "found the number 7"},
         {oneModule(kIdentity + ", \"manufacturer\": \"ACME\", \"device\": \"" +
                    std::string(256, 'x') + "\""),
-         "chassis.json: module 0, field \"device\": the text is 256 UTF-16 units long, at most 255 "
-         "are allowed"},
+         "chassis.json: line 1, column 136: module 0, field \"device\": the text is 256 UTF-16 "
+         "units long, at most 255 are allowed"},
         {oneModule(kIdentity + ", \"manufacturer\": \"AC\\u0000ME\", \"device\": \"X-1\""),
-         "chassis.json: module 0, field \"manufacturer\": the text holds a NUL character"},
+         "chassis.json: line 1, column 118: module 0, field \"manufacturer\": the text holds a NUL "
+         "character at character 3"},
         {oneModule(module + ", \"description\": null"),
-         "chassis.json: module 0, field \"description\": expected a string, found null"},
+         "chassis.json: line 1, column 158: module 0, field \"description\": expected a string, "
+         "found null"},
         {oneModule(module + ", \"hardwareId\": \"QVSIM\\\\MY MODULE\""),
-         "chassis.json: module 0, field \"hardwareId\": expected printable ASCII characters "
-         "without spaces or commas"},
+         "chassis.json: line 1, column 157: module 0, field \"hardwareId\": expected printable "
+         "ASCII characters without spaces or commas, found a space at character 9"},
         {oneModule(module + ", \"hardwareId\": \"\""),
-         "chassis.json: module 0, field \"hardwareId\": expected 1 to 200 characters"},
+         "chassis.json: line 1, column 157: module 0, field \"hardwareId\": expected 1 to 200 "
+         "characters, found 0"},
         {oneModule(module + ", \"requests\": []"),
-         "chassis.json: module 0, field \"requests\": expected an object, found an array"},
+         "chassis.json: line 1, column 155: module 0, field \"requests\": expected an object, "
+         "found an array"},
         {oneModule(module + ", \"requests\": {\"0x22600c\": \"immediate\"}"),
-         "chassis.json: module 0, field \"requests\": \"0x22600c\": not a request a module "
-         "answers (0x226000, 0x226004 or 0x226008)"},
+         "chassis.json: line 1, column 156: module 0, field \"requests\": \"0x22600c\": not a "
+         "request a module answers (0x226000, 0x226004 or 0x226008)"},
         {oneModule(module + ", \"requests\": {\"0x226004\": \"later\"}"),
-         "chassis.json: module 0, field \"requests\": \"0x226004\": expected \"immediate\", "
-         "\"pending:<ms>\" or \"fail:<NTSTATUS>\""},
+         "chassis.json: line 1, column 168: module 0, field \"requests\": \"0x226004\": expected "
+         "\"immediate\", \"pending:<ms>\" or \"fail:<NTSTATUS>\", found \"later\""},
         {oneModule(module + ", \"requests\": {\"0x226004\": \"pending:60001\"}"),
-         "chassis.json: module 0, field \"requests\": \"0x226004\": the delay is a number of "
-         "milliseconds from 0 to 60000"},
+         "chassis.json: line 1, column 168: module 0, field \"requests\": \"0x226004\": the delay "
+         "is a number of milliseconds from 0 to 60000, found \"pending:60001\""},
         {oneModule(module + ", \"requests\": {\"0x226004\": \"pending:\"}"),
-         "chassis.json: module 0, field \"requests\": \"0x226004\": the delay is a number of "
-         "milliseconds from 0 to 60000"},
+         "chassis.json: line 1, column 168: module 0, field \"requests\": \"0x226004\": the delay "
+         "is a number of milliseconds from 0 to 60000, found \"pending:\""},
         {oneModule(module + ", \"requests\": {\"0x226004\": \"fail:0x00000103\"}"),
-         "chassis.json: module 0, field \"requests\": \"0x226004\": expected a failure NTSTATUS "
-         "such as 0xC0000185 (warning or error severity)"},
+         "chassis.json: line 1, column 168: module 0, field \"requests\": \"0x226004\": expected a "
+         "failure NTSTATUS such as 0xC0000185 (warning or error severity), found "
+         "\"fail:0x00000103\""},
         {oneModule(module + ", \"requests\": {\"0x226004\": \"fail:0x1C0000185\"}"),
-         "chassis.json: module 0, field \"requests\": \"0x226004\": expected a failure NTSTATUS "
-         "such as 0xC0000185 (warning or error severity)"},
+         "chassis.json: line 1, column 168: module 0, field \"requests\": \"0x226004\": expected a "
+         "failure NTSTATUS such as 0xC0000185 (warning or error severity), found "
+         "\"fail:0x1C0000185\""},
     };
     for (const tCase& entry : cases) {
-        EXPECT_EQ(failure(entry.text), entry.message) << entry.text;
+        const std::string message = failure(entry.text);
+        EXPECT_EQ(message, entry.message) << entry.text;
+        EXPECT_TRUE(
+            std::regex_search(message, std::regex("^chassis\\.json: line [0-9]+, column [0-9]+: ")))
+            << message;
     }
 }
 
-TEST(ChassisDescription, moreThanTheMostModulesIsAFault) {
-    std::string modules;
+// The reader stops at the first module too many, before the rest is read,
+// so that a huge file takes no more memory than one that is allowed.
+TEST(ChassisDescription, theFirstModuleTooManyIsRefusedWhereItStarts) {
+    std::string text = "{\"modules\": [\n";
     for (std::size_t i = 0; i <= tChassisDescription::kMaxModules; ++i) {
-        modules += (i == 0 ? "{" : ", {") + kNames + ", " + kIdentity + "}";
+        text += (i == 0 ? "  {}" : ",\n  {}");
     }
-    EXPECT_EQ(failure("{\"modules\": [" + modules + "]}"),
-              "chassis.json: field \"modules\": at most 256 modules, found 257");
+    EXPECT_EQ(failure(text + "]}"),
+              "chassis.json: line 258, column 3: more than 256 items in an array: a chassis holds "
+              "at most 256 modules");
+    // Not even the rest of the document is read.
+    EXPECT_EQ(failure(text + ", {"),
+              "chassis.json: line 258, column 3: more than 256 items in an array: a chassis holds "
+              "at most 256 modules");
+}
+
+// Faults of meaning on a file of several lines: the position is the
+// field's (its name's for an unknown one), and a misspelt name is named.
+TEST(ChassisDescription, faultsOfMeaningNameTheFieldsLineAndColumn) {
+    const std::string first = "{ \"modules\": [\n  { " + kNames + ", " + kIdentity + " },\n";
+    struct tCase {
+        std::string second;
+        std::string message;
+    };
+    const tCase cases[] = {
+        {"  { \"manufactuer\": \"ACME\", \"device\": \"X-1\", " + kOtherIdentity + " }",
+         "chassis.json: line 3, column 5: module 1, field \"manufactuer\": unknown field; the "
+         "fields here are description, device, hardwareId, identity, manufacturer and requests; "
+         "did you mean \"manufacturer\"?"},
+        {"  { " + kNames + ",\n    \"identity\": {\"bsu\": 1} }",
+         "chassis.json: line 4, column 18: module 1, field \"identity\": \"bsu\": unknown field; "
+         "the fields here are attribute0, attribute101, attribute102, bus, device, function, "
+         "idNumber and idWords; did you mean \"bus\"?"},
+        {"  { " + kNames + ",\n    \"Device\": \"X-1\", " + kOtherIdentity + " }",
+         "chassis.json: line 4, column 5: module 1, field \"Device\": unknown field; the fields "
+         "here are description, device, hardwareId, identity, manufacturer and requests; did you "
+         "mean \"device\"?"},
+        {"  { " + kNames + ",\n    " + kIdentity + " }",
+         "chassis.json: line 4, column 17: module 1, field \"identity\": the same as module 0's "
+         "(line 2, column 58), which would put two modules in one slot with one serial number; "
+         "give each module an identity of its own"},
+        {"  { " + kNames + " }",
+         "chassis.json: line 3, column 3: module 1, field \"identity\": missing"},
+    };
+    for (const tCase& entry : cases) {
+        EXPECT_EQ(failure(first + entry.second + "\n] }"), entry.message) << entry.second;
+    }
+}
+
+TEST(ChassisDescription, aPciHardwareIdInstallsWithAWarning) {
+    const tChassisDescription chassis =
+        parsed("{\"modules\": [\n  {" + kNames + ", " + kIdentity +
+               ",\n   \"hardwareId\": \"PCI\\\\VEN_1234&DEV_5678\"}]}");
+    ASSERT_EQ(chassis.modules.size(), 1u);
+    ASSERT_EQ(chassis.warnings.size(), 1u);
+    EXPECT_THAT(chassis.warnings[0],
+                ::testing::StartsWith("chassis.json: line 3, column 18: module 0, field "
+                                      "\"hardwareId\": \"PCI\\\\VEN_1234&DEV_5678\" holds "
+                                      "PCI\\VEN_, for which the library reads the bus number"));
+    EXPECT_TRUE(parsed(oneModule(kNames + ", " + kIdentity)).warnings.empty());
 }
 
 } // namespace

@@ -18,16 +18,6 @@ using nChassis::tChassisDescription;
 
 namespace {
 
-// UTF-16LE bytes of a name, in a 510-byte driver buffer.
-std::string nameBytes(const std::u16string& name) {
-    std::string bytes(510, '\0');
-    for (std::size_t i = 0; i < name.size() && i < 255; ++i) {
-        bytes[2 * i] = static_cast<char>(name[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(name[i] >> 8);
-    }
-    return bytes;
-}
-
 std::string latin1(const std::u16string& text) {
     std::string bytes;
     for (const char16_t unit : text) {
@@ -48,7 +38,7 @@ void install(const tChassisDescription& chassis) {
             moduleDevice(slot, latin1(module.description), module.hardwareId);
         nSimulation::addDevice(device);
         const std::string outputs[3] = {std::string(module.identity.begin(), module.identity.end()),
-                                        nameBytes(module.manufacturer), nameBytes(module.device)};
+                                        driverText(module.manufacturer), driverText(module.device)};
         for (std::size_t request = 0; request < 3; ++request) {
             const nChassis::tAnswer& answer = module.answers[request];
             const std::uint32_t code = nCapture::kRequestCodes[request];
@@ -161,7 +151,7 @@ TEST_F(ChassisCapture, modulesThatCannotBeHeldAreLeftOutWithTheReason) {
          [] {
              addAnsweringModule(1, "ACME", "X-1", 1);
              nSimulation::setAnswer(modulePath(1), 0x226004,
-                                    nSimulation::answerAtOnce(nameBytes(u"AB\xD800")));
+                                    nSimulation::answerAtOnce(driverText(u"AB\xD800")));
          },
          "its manufacturer name holds a lone surrogate"},
         {"a hardware ID with a space", [] { addModuleWithHardwareId(1, "QVSIM\\TWO WORDS"); },

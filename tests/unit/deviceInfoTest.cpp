@@ -94,7 +94,8 @@ TEST(DeviceInfoNamePair, driverTextsAreNarrowedToAtMost255Bytes) {
         {"full buffers, no NUL", repeated(255, u'M'), repeated(255, u'\u00e9'),
          std::string(255, 'M'), std::string(255, '\xe9')},
         {"NUL in the middle", std::u16string(u"AC\0ME", 5), std::u16string(u"X\0-1", 4), "AC", "X"},
-        {"unconvertible unit", std::u16string(u"Caf\u20ac\0", 5), u"\u4e2d", "Caf", ""},
+        {"a unit Latin-1 lacks: UTF-8", std::u16string(u"Caf\u20ac\0", 5),
+         std::u16string(u"\u4e2d\0", 2), "Caf\xe2\x82\xac", "\xe4\xb8\xad"},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.label);

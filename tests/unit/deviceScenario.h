@@ -44,6 +44,16 @@ inline std::string driverText(const std::string& text) {
     return bytes;
 }
 
+// The same for a text of UTF-16 units (at most 255).
+inline std::string driverText(const std::u16string& text) {
+    std::string bytes(510, '\0');
+    for (std::size_t i = 0; i < text.size() && i < 255; ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    return bytes;
+}
+
 // A 24-byte identity record whose descriptive name is "<n> 0 0 0 #<n>".
 inline std::string identityBytes(std::uint8_t n, std::uint8_t bus = 18) {
     std::string bytes(24, '\0');

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-using nWatch::changeLine;
 using nWatch::compareScans;
 using nWatch::scanPair;
 using nWatch::tChange;
@@ -69,30 +68,80 @@ TEST(PairWatchChanges, modulesThatCameAndWentAndStatusChanges) {
     }
 }
 
-TEST(PairWatchChanges, linesSayWhatChanged) {
+TEST(PairWatchRecords, theStateFirstThenOneRecordPerEvent) {
     const std::string time = "2026-12-23T16:05:26.123Z";
-    tChange change;
-    change.added = {kSecond};
-    change.removed = {kFirst};
-    const tScan scan{0, {kSecond, kSecond}};
-    EXPECT_EQ(changeLine(time, "ACME", "X-1", change, scan, "kStatusSuccess", false),
-              time + "  ACME / X-1: 2 modules; added 2 0 0 0 #2 (PXI0::2-0.0::INSTR); removed "
-                     "1 0 0 0 #1 (PXI0::1-0.0::INSTR)");
-    EXPECT_EQ(changeLine(time, "ACME", "X-1", change, scan, "kStatusSuccess", true),
+    const nWatch::tWatchedPair pair{"M\xc3\xbcller", "X-1", 200};
+    const tScan two{0, {kFirst, kSecond}};
+    EXPECT_EQ(nWatch::stateLine(time, pair, two, false),
+              time + "  M\xc3\xbcller / X-1: watching every 200 ms; 2 modules: 1 0 0 0 #1 "
+                     "(PXI0::1-0.0::INSTR), 2 0 0 0 #2 (PXI0::2-0.0::INSTR)");
+    EXPECT_EQ(nWatch::stateLine(time, pair, two, true),
               "{\"time\": \"" + time +
-                  "\", \"manufacturer\": \"ACME\", \"device\": \"X-1\", \"status\": 0, "
-                  "\"statusName\": \"kStatusSuccess\", \"count\": 2, \"added\": [{\"name\": \"2 0 "
-                  "0 0 #2\", \"resourceName\": \"PXI0::2-0.0::INSTR\"}], \"removed\": [{\"name\": "
-                  "\"1 0 0 0 #1\", \"resourceName\": \"PXI0::1-0.0::INSTR\"}]}");
-    const tScan failed{-52020, {}};
-    tChange failure;
-    failure.statusChanged = true;
-    EXPECT_EQ(changeLine(time, "ACME", "X-1", failure, failed, "kStatusDeviceRemoved", false),
-              time + "  ACME / X-1: the scan failed with -52020 (kStatusDeviceRemoved)");
-    EXPECT_EQ(changeLine(time, "ACME", "X-1", failure, failed, "kStatusDeviceRemoved", true),
-              "{\"time\": \"" + time +
-                  "\", \"manufacturer\": \"ACME\", \"device\": \"X-1\", \"status\": -52020, "
-                  "\"statusName\": \"kStatusDeviceRemoved\"}");
+                  "\", \"kind\": \"state\", \"manufacturer\": \"M\xc3\xbcller\", \"device\": "
+                  "\"X-1\", \"intervalMs\": 200, \"modules\": [{\"name\": \"1 0 0 0 #1\", "
+                  "\"resourceName\": \"PXI0::1-0.0::INSTR\"}, {\"name\": \"2 0 0 0 #2\", "
+                  "\"resourceName\": \"PXI0::2-0.0::INSTR\"}], \"status\": 0, \"statusName\": "
+                  "\"kStatusSuccess\", \"count\": 2}");
+    const tScan failed{-52003, {}};
+    EXPECT_EQ(nWatch::stateLine(time, pair, failed, false),
+              time + "  M\xc3\xbcller / X-1: watching every 200 ms; the scan fails with -52003 "
+                     "(kStatusHardwareFault)");
+
+    const std::string start = "{\"time\": \"" + time + "\", \"kind\": ";
+    const std::string names = ", \"manufacturer\": \"M\xc3\xbcller\", \"device\": \"X-1\"";
+    const std::string first = ", \"module\": {\"name\": \"1 0 0 0 #1\", \"resourceName\": "
+                              "\"PXI0::1-0.0::INSTR\"}";
+    const std::string second = ", \"module\": {\"name\": \"2 0 0 0 #2\", \"resourceName\": "
+                               "\"PXI0::2-0.0::INSTR\"}";
+    const std::string twoAfter =
+        ", \"status\": 0, \"statusName\": \"kStatusSuccess\", \"count\": 2}";
+    struct tCase {
+        const char* label;
+        tScan before;
+        tScan after;
+        std::vector<std::string> text;
+        std::vector<std::string> json;
+    };
+    const tCase cases[] = {
+        {"two came, one went",
+         {0, {kFirst}},
+         {0, {kSecond, kSecond}},
+         {time + "  M\xc3\xbcller / X-1: added 2 0 0 0 #2 (PXI0::2-0.0::INSTR); 2 modules",
+          time + "  M\xc3\xbcller / X-1: added 2 0 0 0 #2 (PXI0::2-0.0::INSTR); 2 modules",
+          time + "  M\xc3\xbcller / X-1: removed 1 0 0 0 #1 (PXI0::1-0.0::INSTR); 2 modules"},
+         {start + "\"added\"" + names + second + twoAfter,
+          start + "\"added\"" + names + second + twoAfter,
+          start + "\"removed\"" + names + first + twoAfter}},
+        {"the scan failed",
+         {0, {kFirst}},
+         failed,
+         {time + "  M\xc3\xbcller / X-1: the scan fails with -52003 (kStatusHardwareFault)"},
+         {start + "\"scan failed\"" + names +
+          ", \"status\": -52003, \"statusName\": \"kStatusHardwareFault\"}"}},
+        {"the scan recovered with a module more",
+         failed,
+         two,
+         {time + "  M\xc3\xbcller / X-1: scan recovered; 2 modules",
+          time + "  M\xc3\xbcller / X-1: added 2 0 0 0 #2 (PXI0::2-0.0::INSTR); 2 modules"},
+         {start + "\"scan recovered\"" + names + twoAfter,
+          start + "\"added\"" + names + second + twoAfter}},
+        {"a warning",
+         two,
+         {52011, {kFirst, kSecond}},
+         {time + "  M\xc3\xbcller / X-1: status changed; 2 modules, warning 52011 "
+                 "(kStatusIOPending)"},
+         {start + "\"status changed\"" + names +
+          ", \"status\": 52011, \"statusName\": \"kStatusIOPending\", \"count\": 2}"}},
+        {"nothing changed", two, two, {}, {}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<tModuleName> lastGood = {kFirst};
+        const tChange change =
+            compareScans(c.before, c.before.status < 0 ? lastGood : c.before.modules, c.after);
+        EXPECT_EQ(nWatch::eventLines(time, pair, c.before, change, c.after, false), c.text);
+        EXPECT_EQ(nWatch::eventLines(time, pair, c.before, change, c.after, true), c.json);
+    }
     EXPECT_TRUE(std::regex_match(nWatch::timeNow(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
 }

@@ -3,30 +3,43 @@
 
 #include "qvdorvaxu.h"
 #include "simulator/installer/tChassisDescription.h"
+#include "simulator/installer/unicodeText.h"
 #include "tools/qvpxie/capturedChassisText.h"
 #include "tools/qvpxie/chassisCapture.h"
+#include "tools/qvpxie/commandLine.h"
 #include "tools/qvpxie/jsonText.h"
 #include "tools/qvpxie/statusNames.h"
+#include "tools/qvpxie/systemErrorText.h"
 #include "tools/qvpxie/tDebugOutputViewer.h"
 
 #include <cstdio>
 #include <new>
 
+#include <windows.h>
+
 namespace nCapture {
 
 namespace {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitUnread = 1;
-constexpr int kExitSetUp = 3;
+using nCommandLine::kExitSetUp;
+using nCommandLine::kExitSuccess;
+constexpr int kExitUnread = nCommandLine::kExitLibraryError;
 
-bool writeFile(const std::string& file, const std::string& text) {
-    std::FILE* stream = std::fopen(file.c_str(), "wb");
-    if (stream == nullptr) {
+// Writes the file whole; false with the system's error number.
+bool writeFile(const std::string& file, const std::string& text, DWORD& error) {
+    const HANDLE handle =
+        CreateFileW(reinterpret_cast<const wchar_t*>(nChassis::toUtf16(file).c_str()),
+                    GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    return std::fclose(stream) == 0 && written;
+    DWORD written = 0;
+    const bool done = WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written,
+                                nullptr) != FALSE &&
+                      written == text.size();
+    error = done ? 0 : GetLastError();
+    return CloseHandle(handle) != FALSE && done;
 }
 
 std::string unreadJson(const tChassisCopy& copy) {
@@ -34,7 +47,7 @@ std::string unreadJson(const tChassisCopy& copy) {
     for (const tUnreadModule& module : copy.unread) {
         json += std::string(json.empty() ? "" : ", ") +
                 "{\"index\": " + std::to_string(module.index) +
-                ", \"path\": " + nJsonText::quotedLatin1(module.path) +
+                ", \"path\": " + nJsonText::quotedUtf8(module.path) +
                 ", \"reason\": " + nJsonText::quotedUtf8(module.reason) + "}";
     }
     return "[" + json + "]";
@@ -45,16 +58,26 @@ std::string statusJson(int code) {
            ", \"statusName\": " + nJsonText::quotedUtf8(statusName(code));
 }
 
+// A failure: the reason on standard error and, with json, one JSON object
+// that names the file.
+int failed(const std::string& file, bool json, int exitCode, const std::string& reason,
+           const std::string& fields = "") {
+    std::fprintf(stderr, "qvpxie: %s\n", reason.c_str());
+    if (json) {
+        std::printf("{\"file\": %s%s, %s}\n", nJsonText::quotedUtf8(file).c_str(), fields.c_str(),
+                    nCommandLine::failureFields(exitCode, reason).c_str());
+    }
+    return exitCode;
+}
+
 int capture(const std::string& file, bool json) {
     const tChassisCopy copy = captureChassis();
     if (copy.findStatus < 0) {
-        if (json) {
-            std::printf("{\"file\": %s, %s, \"call\": \"tDeviceFinder::findDevices\"}\n",
-                        nJsonText::quotedLatin1(file).c_str(), statusJson(copy.findStatus).c_str());
-        }
-        std::fprintf(stderr, "qvpxie: the modules' interfaces cannot be listed: %d (%s)\n",
-                     copy.findStatus, statusName(copy.findStatus));
-        return kExitUnread;
+        return failed(
+            file, json, kExitUnread,
+            "the modules' interfaces cannot be listed: " + std::to_string(copy.findStatus) + " (" +
+                statusName(copy.findStatus) + "); qvpxie doctor says why",
+            ", " + statusJson(copy.findStatus) + ", \"call\": \"tDeviceFinder::findDevices\"");
     }
     for (const tUnreadModule& module : copy.unread) {
         std::fprintf(stderr, "qvpxie: module %zu (%s) is left out: %s\n", module.index,
@@ -66,41 +89,46 @@ int capture(const std::string& file, bool json) {
     std::string error;
     if (!nChassis::tChassisDescription::parse(text, file, readBack, error) ||
         readBack.modules.size() != copy.modules.size()) {
-        std::fprintf(stderr, "qvpxie: the copy does not read back as a chassis: %s\n",
-                     error.c_str());
-        return kExitUnread;
+        return failed(file, json, kExitUnread,
+                      "the copy does not read back as a chassis: " + error);
     }
-    if (!writeFile(file, text)) {
-        std::fprintf(stderr, "qvpxie: cannot write %s\n", file.c_str());
-        return kExitSetUp;
+    DWORD writeError = 0;
+    if (!writeFile(file, text, writeError)) {
+        return failed(file, json, kExitSetUp,
+                      "cannot write " + file + ": " + errorWithText(writeError));
     }
+    const int exitCode = copy.unread.empty() ? kExitSuccess : kExitUnread;
     if (json) {
-        std::printf("{\"file\": %s, \"modules\": %zu, \"unread\": %s, \"chassis\": %s, %s}\n",
-                    nJsonText::quotedLatin1(file).c_str(), copy.modules.size(),
-                    unreadJson(copy).c_str(), text.c_str(), statusJson(kStatusSuccess).c_str());
+        std::printf(
+            "{\"file\": %s, \"modules\": %zu, \"unread\": %s, \"chassis\": %s, %s%s}\n",
+            nJsonText::quotedUtf8(file).c_str(), copy.modules.size(), unreadJson(copy).c_str(),
+            text.c_str(), statusJson(kStatusSuccess).c_str(),
+            exitCode == kExitSuccess
+                ? ""
+                : (", " + nCommandLine::failureFields(exitCode, std::to_string(copy.unread.size()) +
+                                                                    " of the modules are left out"))
+                      .c_str());
     } else {
         std::printf("captured %zu module%s into %s\n", copy.modules.size(),
                     copy.modules.size() == 1 ? "" : "s", file.c_str());
     }
-    return copy.unread.empty() ? kExitSuccess : kExitUnread;
+    return exitCode;
 }
 
 } // namespace
 
 int runCapture(const std::string& file, bool json, bool trace) {
     tDebugOutputViewer viewer(stderr);
-    if (trace) {
-        std::string error;
-        if (!viewer.start(error)) {
-            std::fprintf(stderr, "qvpxie: --trace: %s\n", error.c_str());
-            return kExitSetUp;
-        }
+    std::string error;
+    if (trace && !viewer.start(error)) {
+        nCommandLine::reportFailure(json, kExitSetUp, "--trace: " + error);
+        return kExitSetUp;
     }
     int exitCode = kExitUnread;
     try {
         exitCode = capture(file, json);
     } catch (const std::bad_alloc&) {
-        std::fputs("qvpxie: out of memory while capturing\n", stderr);
+        exitCode = failed(file, json, kExitUnread, "out of memory while capturing");
     }
     viewer.flush();
     return exitCode;

@@ -32,31 +32,6 @@ std::string requestText(std::uint32_t code) {
     return text;
 }
 
-// Sends a request on the proxy's device file, waiting for it when it pends.
-// The requests go through the platform itself, not the proxy, because a
-// failure's own error number is what the copy keeps: true when answered,
-// otherwise the number in error (0 when the system left none).
-bool ask(const tDeviceProxy& proxy, std::uint32_t code, void* output, std::uint32_t size,
-         std::uint32_t& error) {
-    nPlatform::tOverlapped overlapped{};
-    std::uint32_t bytes = 0;
-    nPlatform::setLastError(0);
-    if (nPlatform::deviceIoControl(proxy.getHandle(), code, nullptr, 0, output, size, &bytes,
-                                   &overlapped)) {
-        return true;
-    }
-    error = nPlatform::lastError();
-    if (error != kErrorIoPending) {
-        return false;
-    }
-    nPlatform::setLastError(0);
-    if (nPlatform::waitForRequest(proxy.getHandle(), &overlapped, &bytes)) {
-        return true;
-    }
-    error = nPlatform::lastError();
-    return false;
-}
-
 // A text property of the device behind the path, up to its first NUL unit
 // (of a list, its first text); false, with the reason, when it cannot be
 // read.
@@ -125,7 +100,9 @@ bool takeModule(const tDeviceProxy& proxy, const std::string& path, tCapturedMod
     const std::uint32_t sizes[3] = {24, sizeof names[0], sizeof names[1]};
     for (std::size_t request = 0; request < 3; ++request) {
         std::uint32_t error = 0;
-        if (ask(proxy, kRequestCodes[request], outputs[request], sizes[request], error)) {
+        bool waited = false;
+        if (ask(proxy.getHandle(), kRequestCodes[request], outputs[request], sizes[request], error,
+                waited)) {
             continue;
         }
         module.failures[request] = ntStatusOfError(error);
@@ -170,30 +147,58 @@ bool takeModule(const tDeviceProxy& proxy, const std::string& path, tCapturedMod
 
 } // namespace
 
-tChassisCopy captureChassis() {
-    tChassisCopy copy;
+bool ask(nPlatform::tHandle file, std::uint32_t code, void* output, std::uint32_t size,
+         std::uint32_t& error, bool& waited) {
+    nPlatform::tOverlapped overlapped{};
+    std::uint32_t bytes = 0;
+    waited = false;
+    nPlatform::setLastError(0);
+    if (nPlatform::deviceIoControl(file, code, nullptr, 0, output, size, &bytes, &overlapped)) {
+        return true;
+    }
+    error = nPlatform::lastError();
+    if (error != kErrorIoPending) {
+        return false;
+    }
+    waited = true;
+    nPlatform::setLastError(0);
+    if (nPlatform::waitForRequest(file, &overlapped, &bytes)) {
+        return true;
+    }
+    error = nPlatform::lastError();
+    return false;
+}
+
+std::int32_t visitModules(const tModuleVisit& visit) {
     tStatus status;
     std::list<tDevice> devices;
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, status);
-    copy.findStatus = status.getCode();
     std::size_t index = 0;
     for (const tDevice& found : devices) {
-        const std::string& path = found.getPath();
         tStatus openStatus;
         tDeviceProxy proxy(openStatus);
         proxy.open(found, openStatus);
+        visit(index++, found.getPath(), openStatus.isFatal() ? nullptr : &proxy,
+              openStatus.getCode());
+    }
+    return status.getCode();
+}
+
+tChassisCopy captureChassis() {
+    tChassisCopy copy;
+    copy.findStatus = visitModules([&copy](std::size_t index, const std::string& path,
+                                           const tDeviceProxy* proxy, std::int32_t openStatus) {
         tCapturedModule module;
         std::string reason;
-        if (openStatus.isFatal()) {
-            reason = "it cannot be opened (status " + std::to_string(openStatus.getCode()) + ")";
-        } else if (takeModule(proxy, path, module, reason)) {
+        if (proxy == nullptr) {
+            reason = "it cannot be opened (status " + std::to_string(openStatus) + ")";
+        } else if (takeModule(*proxy, path, module, reason)) {
             copy.modules.push_back(module);
         }
         if (!reason.empty()) {
             copy.unread.push_back({index, path, reason});
         }
-        ++index;
-    }
+    });
     return copy;
 }
 

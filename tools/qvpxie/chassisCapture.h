@@ -7,9 +7,12 @@
 #ifndef QVDORVAXU_TOOLS_QVPXIE_CHASSISCAPTURE_H
 #define QVDORVAXU_TOOLS_QVPXIE_CHASSISCAPTURE_H
 
+#include "protons/driver/win32U/tDeviceProxy.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,23 @@ struct tChassisCopy {
 
 // Never throws but std::bad_alloc.
 tChassisCopy captureChassis();
+
+// Lists the modules' interfaces with the library's device finder and opens
+// each with its device proxy, in the order the library meets them. visit
+// gets each module's index (from 0) and path, and the proxy when it opened,
+// else null and the status code of the failed open. Returns the finder's
+// status code: when it is an error, nothing was listed.
+using tModuleVisit = std::function<void(std::size_t index, const std::string& path,
+                                        const nQVDORVAX_1_3::nQVBRIX000::tDeviceProxy* proxy,
+                                        std::int32_t openStatus)>;
+std::int32_t visitModules(const tModuleVisit& visit);
+
+// Sends a request on a device file, waiting for it when it pends (waited
+// says whether it did). The request goes through the platform itself, not
+// the library's proxy, so that a failure's own error number is kept: true
+// when answered, otherwise the number in error (0 when the system left none).
+bool ask(nPlatform::tHandle file, std::uint32_t code, void* output, std::uint32_t size,
+         std::uint32_t& error, bool& waited);
 
 } // namespace nCapture
 

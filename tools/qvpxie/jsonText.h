@@ -10,11 +10,6 @@ namespace nJsonText {
 // A UTF-8 text: quotes, backslashes and control characters escaped.
 std::string quotedUtf8(const std::string& text);
 
-// A narrow text whose bytes above 0x7F are Latin-1, the way the library
-// narrows the drivers' UTF-16 texts: every byte outside printable ASCII
-// escaped as \u00XX.
-std::string quotedLatin1(const std::string& text);
-
 } // namespace nJsonText
 
 #endif

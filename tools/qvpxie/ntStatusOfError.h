@@ -15,6 +15,10 @@ namespace nCapture {
 // replayed with the answer leaves the same error number again.
 std::uint32_t ntStatusOfError(std::uint32_t error) noexcept;
 
+// "STATUS_IO_DEVICE_ERROR" for 0xC0000185: the name of one of the statuses
+// drivers usually complete requests with; null for any other.
+const char* ntStatusName(std::uint32_t status) noexcept;
+
 } // namespace nCapture
 
 #endif

@@ -2,6 +2,7 @@
 #include "tools/qvpxie/pairWatch.h"
 
 #include "tools/qvpxie/jsonText.h"
+#include "tools/qvpxie/statusNames.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,22 +33,50 @@ std::vector<tModuleName> difference(const std::vector<tModuleName>& from,
     return result;
 }
 
-std::string plainList(const std::vector<tModuleName>& modules) {
-    std::string text;
-    for (const tModuleName& module : modules) {
-        text += (text.empty() ? "" : ", ") + module.name + " (" + module.resourceName + ")";
-    }
-    return text;
+std::string moduleText(const tModuleName& module) {
+    return module.name + " (" + module.resourceName + ")";
 }
 
-std::string jsonList(const std::vector<tModuleName>& modules) {
-    std::string text;
-    for (const tModuleName& module : modules) {
-        text += std::string(text.empty() ? "" : ", ") +
-                "{\"name\": " + nJsonText::quotedLatin1(module.name) +
-                ", \"resourceName\": " + nJsonText::quotedLatin1(module.resourceName) + "}";
+std::string moduleJson(const tModuleName& module) {
+    return "{\"name\": " + nJsonText::quotedUtf8(module.name) +
+           ", \"resourceName\": " + nJsonText::quotedUtf8(module.resourceName) + "}";
+}
+
+std::string countText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " module" : " modules");
+}
+
+std::string statusText(int status) {
+    return std::to_string(status) + " (" + statusName(status) + ")";
+}
+
+// A record's start: its time, kind and pair.
+std::string recordStart(const std::string& time, const char* kind, const tWatchedPair& pair,
+                        bool json) {
+    if (json) {
+        return "{\"time\": " + nJsonText::quotedUtf8(time) +
+               ", \"kind\": " + nJsonText::quotedUtf8(kind) +
+               ", \"manufacturer\": " + nJsonText::quotedUtf8(pair.manufacturer) +
+               ", \"device\": " + nJsonText::quotedUtf8(pair.device);
     }
-    return "[" + text + "]";
+    return time + "  " + pair.manufacturer + " / " + pair.device + ": ";
+}
+
+// A JSON record's end: the status after the scan and, when it succeeded,
+// its count.
+std::string jsonEnd(const tScan& scan) {
+    return ", \"status\": " + std::to_string(scan.status) +
+           ", \"statusName\": " + nJsonText::quotedUtf8(statusName(scan.status)) +
+           (scan.status < 0 ? "" : ", \"count\": " + std::to_string(scan.modules.size())) + "}";
+}
+
+// A text record's end: the count, a warning or the failure.
+std::string textEnd(const tScan& scan) {
+    if (scan.status < 0) {
+        return "the scan fails with " + statusText(scan.status);
+    }
+    return countText(scan.modules.size()) +
+           (scan.status == kStatusSuccess ? "" : ", warning " + statusText(scan.status));
 }
 
 } // namespace
@@ -83,40 +112,47 @@ tChange compareScans(const tScan& before, const std::vector<tModuleName>& lastGo
     return change;
 }
 
-std::string changeLine(const std::string& time, const std::string& mfgName,
-                       const std::string& deviceName, const tChange& change, const tScan& after,
-                       const char* statusName, bool json) {
-    const bool failed = after.status < 0;
+std::string stateLine(const std::string& time, const tWatchedPair& pair, const tScan& scan,
+                      bool json) {
+    std::string modules;
+    for (const tModuleName& module : scan.modules) {
+        modules += (modules.empty() ? "" : ", ") + (json ? moduleJson(module) : moduleText(module));
+    }
+    const std::string interval = std::to_string(pair.intervalMilliseconds);
     if (json) {
-        std::string line = "{\"time\": " + nJsonText::quotedUtf8(time) +
-                           ", \"manufacturer\": " + nJsonText::quotedLatin1(mfgName) +
-                           ", \"device\": " + nJsonText::quotedLatin1(deviceName) +
-                           ", \"status\": " + std::to_string(after.status) +
-                           ", \"statusName\": " + nJsonText::quotedUtf8(statusName);
-        if (!failed) {
-            line += ", \"count\": " + std::to_string(after.modules.size()) +
-                    ", \"added\": " + jsonList(change.added) +
-                    ", \"removed\": " + jsonList(change.removed);
+        return recordStart(time, "state", pair, true) + ", \"intervalMs\": " + interval +
+               (scan.status < 0 ? "" : ", \"modules\": [" + modules + "]") + jsonEnd(scan);
+    }
+    return recordStart(time, "state", pair, false) + "watching every " + interval + " ms; " +
+           textEnd(scan) + (modules.empty() ? "" : ": " + modules);
+}
+
+std::vector<std::string> eventLines(const std::string& time, const tWatchedPair& pair,
+                                    const tScan& before, const tChange& change, const tScan& after,
+                                    bool json) {
+    std::vector<std::string> lines;
+    const auto add = [&](const char* kind, const tModuleName* module, const std::string& words) {
+        if (json) {
+            lines.push_back(recordStart(time, kind, pair, true) +
+                            (module == nullptr ? "" : ", \"module\": " + moduleJson(*module)) +
+                            jsonEnd(after));
+        } else {
+            lines.push_back(recordStart(time, kind, pair, false) + words + textEnd(after));
         }
-        return line + "}";
+    };
+    if (change.statusChanged) {
+        const char* kind = after.status < 0    ? "scan failed"
+                           : before.status < 0 ? "scan recovered"
+                                               : "status changed";
+        add(kind, nullptr, after.status < 0 ? "" : std::string(kind) + "; ");
     }
-    std::string line = time + "  " + mfgName + " / " + deviceName + ": ";
-    if (failed) {
-        return line + "the scan failed with " + std::to_string(after.status) + " (" + statusName +
-               ")";
+    for (const tModuleName& module : change.added) {
+        add("added", &module, "added " + moduleText(module) + "; ");
     }
-    const std::size_t count = after.modules.size();
-    line += std::to_string(count) + (count == 1 ? " module" : " modules");
-    if (after.status != kStatusSuccess) {
-        line += ", warning " + std::to_string(after.status) + " (" + statusName + ")";
+    for (const tModuleName& module : change.removed) {
+        add("removed", &module, "removed " + moduleText(module) + "; ");
     }
-    if (!change.added.empty()) {
-        line += "; added " + plainList(change.added);
-    }
-    if (!change.removed.empty()) {
-        line += "; removed " + plainList(change.removed);
-    }
-    return line;
+    return lines;
 }
 
 std::string timeNow() {

@@ -47,14 +47,29 @@ struct tChange {
 tChange compareScans(const tScan& before, const std::vector<tModuleName>& lastGood,
                      const tScan& after);
 
-// The report of a change, one line without its line feed: the time (UTC,
-// ISO 8601 with milliseconds), the pair, then the count, the modules added
-// and removed, or the failure; with json, one JSON object.
-std::string changeLine(const std::string& time, const std::string& mfgName,
-                       const std::string& deviceName, const tChange& change, const tScan& after,
-                       const char* statusName, bool json);
+// The pair as qvpxie shows it (UTF-8), and how often it is scanned.
+struct tWatchedPair {
+    std::string manufacturer;
+    std::string device;
+    unsigned intervalMilliseconds = 1000;
+};
 
-// Now, as changeLine shows it: 2026-12-23T16:05:26.123Z.
+// The first record: the time (UTC, ISO 8601 with milliseconds), the pair,
+// the interval, the status and, when the scan succeeded, the modules; with
+// json, one JSON object of kind "state". No line feed.
+std::string stateLine(const std::string& time, const tWatchedPair& pair, const tScan& scan,
+                      bool json);
+
+// One record per event between two scans, in this order: "scan failed" or
+// "scan recovered", "status changed" (from one status that is no error to
+// another), then one "added" or "removed" for each module that came or went.
+// Each has the time, the pair, the kind, the module where there is one, the
+// status of the scan after and, when that succeeded, its count.
+std::vector<std::string> eventLines(const std::string& time, const tWatchedPair& pair,
+                                    const tScan& before, const tChange& change, const tScan& after,
+                                    bool json);
+
+// Now, as the records show it: 2026-12-23T16:05:26.123Z.
 std::string timeNow();
 
 } // namespace nWatch

@@ -8,6 +8,9 @@
 #include <windows.h>
 
 #include "qvdorvaxu.h"
+#include "tools/qvpxie/commandLine.h"
+#include "tools/qvpxie/jsonText.h"
+#include "tools/qvpxie/systemErrorText.h"
 
 namespace nVersionReport {
 
@@ -49,27 +52,23 @@ std::string fileVersion(const char* path, DWORD& error) {
 
 } // namespace
 
-bool requested(int argc, char** argv, std::string& dll) {
-    bool version = false;
-    dll = "qvdorvaxu.dll";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0 && !version) {
-            version = true;
-        } else if (std::strcmp(argv[i], "--dll") == 0 && i + 1 < argc) {
-            dll = argv[++i];
-        } else {
-            return false;
+bool print(const std::string& dll, bool json) {
+    const std::string tool =
+        std::string("\"qvpxie\": ") + nJsonText::quotedUtf8(QVDORVAXU_VERSION_TEXT);
+    const auto fail = [&](const std::string& reason) {
+        std::fprintf(stderr, "qvpxie: %s\n", reason.c_str());
+        if (json) {
+            std::printf("{%s, %s}\n", tool.c_str(),
+                        nCommandLine::failureFields(nCommandLine::kExitSetUp, reason).c_str());
         }
+        return false;
+    };
+    if (!json) {
+        std::printf("qvpxie %s\n", QVDORVAXU_VERSION_TEXT);
     }
-    return version;
-}
-
-bool print(const std::string& dll) {
-    std::printf("qvpxie %s\n", QVDORVAXU_VERSION_TEXT);
     HMODULE library = LoadLibraryA(dll.c_str());
     if (library == nullptr) {
-        std::fprintf(stderr, "qvpxie: cannot load %s: error %lu\n", dll.c_str(), GetLastError());
-        return false;
+        return fail("cannot load " + dll + ": " + errorWithText(GetLastError()));
     }
     // The file the loader took, wherever it found it.
     char path[MAX_PATH];
@@ -79,10 +78,15 @@ bool print(const std::string& dll) {
         pathLength == 0 || pathLength >= sizeof path ? std::string() : fileVersion(path, error);
     FreeLibrary(library);
     if (version.empty()) {
-        std::fprintf(stderr, "qvpxie: %s has no file version: error %lu\n", dll.c_str(), error);
-        return false;
+        return fail(dll + " has no file version: " + errorWithText(error));
     }
-    std::printf("%s %s (%s)\n", dll.c_str(), version.c_str(), path);
+    if (json) {
+        std::printf("{%s, \"dll\": {\"file\": %s, \"version\": %s, \"path\": %s}}\n", tool.c_str(),
+                    nJsonText::quotedUtf8(dll).c_str(), nJsonText::quotedUtf8(version).c_str(),
+                    nJsonText::quotedUtf8(path).c_str());
+    } else {
+        std::printf("%s %s (%s)\n", dll.c_str(), version.c_str(), path);
+    }
     return true;
 }
 

@@ -8,13 +8,11 @@
 
 namespace nVersionReport {
 
-// True when the arguments ask for the versions: --version, optionally with
-// --dll PATH; dll is then the DLL to load (default qvdorvaxu.dll).
-bool requested(int argc, char** argv, std::string& dll);
-
-// Prints "qvpxie VERSION" and "DLL FILEVERSION (PATH)"; false, with a message
-// on standard error, when the DLL cannot be loaded or has no FileVersion.
-bool print(const std::string& dll);
+// Prints "qvpxie VERSION" and "DLL FILEVERSION (PATH)", or with json one
+// JSON object; false, with a message on standard error (and with json the
+// JSON object of exit code 3), when the DLL cannot be loaded or has no
+// FileVersion.
+bool print(const std::string& dll, bool json);
 
 } // namespace nVersionReport
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/qvpxie/watchCommand.h"
 
-#include "tools/qvpxie/statusNames.h"
-
 #include <atomic>
 #include <cstdio>
 
@@ -21,40 +19,38 @@ BOOL WINAPI onInterrupt(DWORD) {
 
 } // namespace
 
-int watchPair(tGetCount getCount, tGetName getName, const std::string& mfgName,
-              const std::string& deviceName, const tWatchTimes& times, bool json,
-              const std::function<void()>& afterScan) {
+int watchPair(tGetCount getCount, tGetName getName, const std::string& libraryMfgName,
+              const std::string& libraryDeviceName, const tWatchedPair& pair, unsigned seconds,
+              bool json, const std::function<void()>& afterScan) {
     SetConsoleCtrlHandler(onInterrupt, TRUE);
     const ULONGLONG start = GetTickCount64();
     const auto timeIsUp = [&] {
-        return times.seconds != 0 && GetTickCount64() - start >= times.seconds * 1000ull;
+        return seconds != 0 && GetTickCount64() - start >= seconds * 1000ull;
     };
-    tScan previous = scanPair(getCount, getName, mfgName, deviceName);
+    const auto print = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    tScan previous = scanPair(getCount, getName, libraryMfgName, libraryDeviceName);
     afterScan();
     std::vector<tModuleName> lastGood = previous.modules;
-    std::fprintf(stderr, "qvpxie: watching %s / %s every %u ms: %s\n", mfgName.c_str(),
-                 deviceName.c_str(), times.intervalMilliseconds,
-                 changeLine(timeNow(), mfgName, deviceName, tChange{}, previous,
-                            statusName(previous.status), false)
-                     .c_str());
+    print(stateLine(timeNow(), pair, previous, json));
     while (!interrupted && !timeIsUp()) {
         // The interval in short steps, so that an interrupt or the end of
         // the time is seen soon.
-        const ULONGLONG due = GetTickCount64() + times.intervalMilliseconds;
+        const ULONGLONG due = GetTickCount64() + pair.intervalMilliseconds;
         while (!interrupted && !timeIsUp() && GetTickCount64() < due) {
             Sleep(20);
         }
         if (interrupted || timeIsUp()) {
             break;
         }
-        const tScan scan = scanPair(getCount, getName, mfgName, deviceName);
+        const tScan scan = scanPair(getCount, getName, libraryMfgName, libraryDeviceName);
         afterScan();
-        const tChange change = compareScans(previous, lastGood, scan);
-        if (change.any()) {
-            std::printf("%s\n", changeLine(timeNow(), mfgName, deviceName, change, scan,
-                                           statusName(scan.status), json)
-                                    .c_str());
-            std::fflush(stdout);
+        const std::string time = timeNow();
+        for (const std::string& line :
+             eventLines(time, pair, previous, compareScans(previous, lastGood, scan), scan, json)) {
+            print(line);
         }
         if (scan.status >= 0) {
             lastGood = scan.modules;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// qvpxie watch MFG DEVICE: scans every interval and prints a line each time
-// the pair's modules or the scan's status change.
+// qvpxie watch MFG DEVICE: scans every interval; prints the starting state,
+// then one record per event (see pairWatch.h), text or JSON Lines.
 #ifndef QVDORVAXU_TOOLS_QVPXIE_WATCHCOMMAND_H
 #define QVDORVAXU_TOOLS_QVPXIE_WATCHCOMMAND_H
 
@@ -11,16 +11,18 @@
 
 namespace nWatch {
 
+// How long to watch: until interrupted when seconds is 0.
 struct tWatchTimes {
     unsigned intervalMilliseconds = 1000;
-    unsigned seconds = 0; // 0: until interrupted
+    unsigned seconds = 0;
 };
 
 // Returns qvpxie's exit code, 0 once it was interrupted or its time is up.
-// afterScan runs after each scan (the trace's flush).
-int watchPair(tGetCount getCount, tGetName getName, const std::string& mfgName,
-              const std::string& deviceName, const tWatchTimes& times, bool json,
-              const std::function<void()>& afterScan);
+// The pair is asked for by the library's names for it; afterScan runs after
+// each scan (the trace's flush).
+int watchPair(tGetCount getCount, tGetName getName, const std::string& libraryMfgName,
+              const std::string& libraryDeviceName, const tWatchedPair& pair, unsigned seconds,
+              bool json, const std::function<void()>& afterScan);
 
 } // namespace nWatch
 

@@ -31,5 +31,8 @@ function(qv_version_info target description)
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/versionInfo/${target}.rc)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/versionInfo.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
+    # windres writes no dependency file: the commit's header is named here.
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+                                ${CMAKE_BINARY_DIR}/include/qvSourceRevision.h)
     add_dependencies(${target} qvsourcerevision)
 endfunction()

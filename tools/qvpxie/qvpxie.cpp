@@ -36,6 +36,7 @@
 #include "qvdorvaxu.h"
 #include "tools/qvpxie/captureCommand.h"
 #include "tools/qvpxie/jsonText.h"
+#include "tools/qvpxie/librarySearch.h"
 #include "tools/qvpxie/statusNames.h"
 #include "tools/qvpxie/tDebugOutputViewer.h"
 #include "tools/qvpxie/versionReport.h"
@@ -203,7 +204,7 @@ private:
     }
 
     int load() {
-        library_ = LoadLibraryA(options_.dll.c_str());
+        library_ = LoadLibraryA(nLibrarySearch::toLoad(options_.dll).c_str());
         flushTrace();
         if (library_ == nullptr) {
             const unsigned long error = GetLastError();
@@ -376,6 +377,9 @@ int main(int argc, char** argv) {
     // Lines end in LF alone, for the scripts that read them.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    if (!nLibrarySearch::restrictSearch()) {
+        return kExitSetUp;
+    }
     std::string versionDll;
     if (nVersionReport::requested(argc, argv, versionDll)) {
         return nVersionReport::print(versionDll) ? kExitSuccess : kExitSetUp;

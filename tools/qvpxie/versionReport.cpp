@@ -7,15 +7,49 @@
 
 #include <windows.h>
 
+#include "qvSourceRevision.h"
 #include "qvdorvaxu.h"
+#include "tools/qvpxie/librarySearch.h"
 
 namespace nVersionReport {
 
 namespace {
 
-// The FileVersion text of a file's version resource, in the resource's
-// first language; empty with error set when there is none.
-std::string fileVersion(const char* path, DWORD& error) {
+// The build id of a loaded module: the GUID of its CodeView record (the
+// linker's --build-id), as objdump -p prints it and as the module's .debug
+// file holds it; "none" when it has no such record.
+std::string buildId(HMODULE module) {
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS headers;
+    std::memcpy(&dos, base, sizeof dos);
+    std::memcpy(&headers, base + dos.e_lfanew, sizeof headers);
+    const IMAGE_DATA_DIRECTORY& table =
+        headers.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DEBUG];
+    for (DWORD offset = 0; offset + sizeof(IMAGE_DEBUG_DIRECTORY) <= table.Size;
+         offset += sizeof(IMAGE_DEBUG_DIRECTORY)) {
+        IMAGE_DEBUG_DIRECTORY entry;
+        std::memcpy(&entry, base + table.VirtualAddress + offset, sizeof entry);
+        const unsigned char* record = base + entry.AddressOfRawData;
+        if (entry.Type != IMAGE_DEBUG_TYPE_CODEVIEW || entry.AddressOfRawData == 0 ||
+            entry.SizeOfData < 4 + sizeof(GUID) || std::memcmp(record, "RSDS", 4) != 0) {
+            continue;
+        }
+        GUID id;
+        std::memcpy(&id, record + 4, sizeof id);
+        char text[2 * sizeof id + 1];
+        std::snprintf(text, sizeof text, "%08lx%04x%04x%02x%02x%02x%02x%02x%02x%02x%02x",
+                      static_cast<unsigned long>(id.Data1), id.Data2, id.Data3, id.Data4[0],
+                      id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
+                      id.Data4[7]);
+        return text;
+    }
+    return "none";
+}
+
+// A string of a file's version resource, in the resource's first language;
+// empty with error set when there is none.
+std::string versionText(const char* path, const char* name, DWORD& error) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
     if (size == 0) {
@@ -36,8 +70,8 @@ std::string fileVersion(const char* path, DWORD& error) {
         return "";
     }
     char query[64];
-    std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\FileVersion",
-                  translation->language, translation->codePage);
+    std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
+                  translation->codePage, name);
     char* text = nullptr;
     if (!VerQueryValueA(resource.data(), query, reinterpret_cast<void**>(&text), &length) ||
         length == 0) {
@@ -65,8 +99,9 @@ bool requested(int argc, char** argv, std::string& dll) {
 }
 
 bool print(const std::string& dll) {
-    std::printf("qvpxie %s\n", QVDORVAXU_VERSION_TEXT);
-    HMODULE library = LoadLibraryA(dll.c_str());
+    std::printf("qvpxie %s, commit %s, build id %s\n", QVDORVAXU_VERSION_TEXT, QV_SOURCE_REVISION,
+                buildId(GetModuleHandleA(nullptr)).c_str());
+    HMODULE library = LoadLibraryA(nLibrarySearch::toLoad(dll).c_str());
     if (library == nullptr) {
         std::fprintf(stderr, "qvpxie: cannot load %s: error %lu\n", dll.c_str(), GetLastError());
         return false;
@@ -75,14 +110,18 @@ bool print(const std::string& dll) {
     char path[MAX_PATH];
     const DWORD pathLength = GetModuleFileNameA(library, path, sizeof path);
     DWORD error = pathLength == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
-    const std::string version =
-        pathLength == 0 || pathLength >= sizeof path ? std::string() : fileVersion(path, error);
+    const bool named = pathLength != 0 && pathLength < sizeof path;
+    const std::string version = named ? versionText(path, "FileVersion", error) : "";
+    DWORD ignored = 0;
+    const std::string revision = named ? versionText(path, "SourceRevision", ignored) : "";
+    const std::string id = buildId(library);
     FreeLibrary(library);
     if (version.empty()) {
         std::fprintf(stderr, "qvpxie: %s has no file version: error %lu\n", dll.c_str(), error);
         return false;
     }
-    std::printf("%s %s (%s)\n", dll.c_str(), version.c_str(), path);
+    std::printf("%s %s, commit %s, build id %s (%s)\n", dll.c_str(), version.c_str(),
+                revision.empty() ? "unknown" : revision.c_str(), id.c_str(), path);
     return true;
 }
 

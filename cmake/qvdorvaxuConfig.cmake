@@ -10,8 +10,9 @@ get_filename_component(_qvdorvaxu_root "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSO
 
 # The architecture the consumer builds for: the compiler's own word where
 # CMake has it (MSVC and clang-cl: x64, X86, ARM64, ARM64EC), else the
-# Visual Studio platform, else the target processor; only x64 and x86
-# files are here.
+# Visual Studio platform, else the target processor (a cross build that
+# names none is taken by the size of its pointers); only x64 and x86 files
+# are here.
 set(_qvdorvaxu_arch "")
 foreach(_qvdorvaxu_language C CXX)
     if(NOT _qvdorvaxu_arch AND CMAKE_${_qvdorvaxu_language}_COMPILER_ARCHITECTURE_ID)
@@ -26,7 +27,7 @@ if(NOT _qvdorvaxu_arch)
 endif()
 string(TOLOWER "${_qvdorvaxu_arch}" _qvdorvaxu_arch)
 set(_qvdorvaxu_refusal "")
-if(_qvdorvaxu_arch MATCHES "^(x64|x86|win32|amd64|x86_64|em64t|i[3-6]86)$"
+if(_qvdorvaxu_arch MATCHES "^(x64|x86|win32|amd64|x86_64|em64t|i[3-6]86|)$"
    AND CMAKE_SIZEOF_VOID_P MATCHES "^(4|8)$")
     # A 32-bit compiler on a 64-bit machine names the machine: the size of
     # a pointer tells the two apart.

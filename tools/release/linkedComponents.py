@@ -107,7 +107,7 @@ def upstreamVersion(version):
 
 
 def inventory(maps, sourceDir):
-    """{binary: {component: [(package, version)]}} of the third-party
+    """{link map: {component: [(package, version)]}} of the third-party
     components linked into each binary, and the linked files no rule names."""
     rules = readRules()
     linked = {}
@@ -119,7 +119,7 @@ def inventory(maps, sourceDir):
             real = os.path.realpath(os.path.join(buildDir, path))
             if not any(real.startswith(d) for d in own):
                 files.append((real, member))
-        linked[os.path.basename(mapPath)[:-len(".map")]] = files
+        linked[mapPath] = files
     owners = packages({real for files in linked.values() for real, _ in files})
     known = versions(set(owners.values()))
     result, unnamed = {}, []
@@ -136,9 +136,13 @@ def inventory(maps, sourceDir):
                     found.setdefault(component, set()).add((package, known.get(package, "")))
                     break
             else:
-                unnamed.append(f"{binary}: {name} (package {package or 'none'}, "
+                unnamed.append(f"{binaryName(binary)}: {name} (package {package or 'none'}, "
                                f"source {source or 'unknown'})")
     return {b: {c: sorted(p) for c, p in f.items()} for b, f in result.items()}, unnamed
+
+
+def binaryName(mapPath):
+    return os.path.basename(mapPath)[:-len(".map")]
 
 
 def namedInNotices(path):
@@ -155,7 +159,8 @@ def main():
     result, unnamed = inventory(arguments.maps, arguments.source)
     for binary, found in sorted(result.items()):
         for component, held in sorted(found.items()):
-            print(f"{binary}: {component}: " + ", ".join(f"{p} {v}" for p, v in held))
+            print(f"{binaryName(binary)}: {component}: " +
+                  ", ".join(f"{p} {v}" for p, v in held))
     failed = False
     for line in unnamed:
         print(f"not named by any rule of tools/release/components.txt: {line}", file=sys.stderr)
@@ -164,7 +169,8 @@ def main():
         named = namedInNotices(arguments.notices)
         for binary, found in sorted(result.items()):
             for component in sorted(set(found) - named):
-                print(f"{binary} links {component}, which {arguments.notices} does not name "
+                print(f"{binaryName(binary)} links {component}, which {arguments.notices} "
+                      "does not name "
                       f"(add a section \"Component: {component}\" with its license)",
                       file=sys.stderr)
                 failed = True

@@ -45,6 +45,8 @@ if ! diff "$work/sums0" "$work/sums1"; then
 fi
 sums=$(sha256sum "${zips[@]}" | cut -d' ' -f1 | sort -u)
 [ "$(wc -l <<<"$sums")" -eq 1 ] || { echo "FAILED: the zips differ"; failed=1; }
-[ $failed -eq 0 ] && rm -rf "$work" &&
+if [ $failed -eq 0 ]; then
     echo "reproducible: $(wc -l <"$work/sums0") files and the zip ($sums) the same in both builds"
+    rm -rf "$work"
+fi
 exit $failed

@@ -87,6 +87,14 @@ elif [ -n "$timestamp" ]; then
     refuse "--timestamp is for --sign"
 fi
 
+# The package of this version made before goes first: a run that fails
+# leaves none that could be taken for its own.
+version=$(sed -n 's/^project(qvdorvaxu VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+name=qvdorvaxu-$version-windows
+mkdir -p "$output"
+zip=$(realpath "$output")/$name.zip
+rm -f "$zip" "$zip.sha256"
+
 # Every tool, with the Debian package that has it, before anything is built.
 tools=(cmake:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
     i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix
@@ -108,12 +116,6 @@ if [ ${#missing[@]} -ne 0 ]; then
     echo "install with: sudo apt-get install ${packages[*]} (or run tools/install-deps.sh)" >&2
     exit 3
 fi
-
-version=$(sed -n 's/^project(qvdorvaxu VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-name=qvdorvaxu-$version-windows
-mkdir -p "$output"
-zip=$(realpath "$output")/$name.zip
-rm -f "$zip" "$zip.sha256"
 
 # The commit time for every time stamp, the same in every build of it.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

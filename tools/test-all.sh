@@ -36,6 +36,7 @@ if tools/package.sh --reuse; then
 else
     failed+=("package")
 fi
+tests/package/packageScriptTest.sh || failed+=("package.sh")
 tests/package/signingTest.sh || failed+=("signing")
 echo "=== reproducible package"
 tests/package/reproducibleTest.sh || failed+=("reproducible package")

@@ -90,13 +90,12 @@ tools/wine-run.sh "$prefix" 64 "$root/simulator/qvsim-setup.exe" install \
 result $? "the package's kit installs the default chassis"
 # The commit the bill of materials names, and each file's build id.
 . tests/release/identity.sh
-objdump=x86_64-w64-mingw32-objdump
 revision=$(sed -n 's/^ *"comment": "Built from commit \(.*\)\.",*$/\1/p' "$root/qvdorvaxu.spdx.json")
 for pair in x64:64:ACME:X-1:3 x86:32:Northwind:DMM-6:2; do
     IFS=: read -r architecture bits manufacturer device count <<<"$pair"
     windowsPath="Z:${root//\//\\}\\$architecture\\qvdorvaxu.dll"
-    expect "qvpxie $version, commit $revision, build id $(buildId "$objdump" "$root/$architecture/qvpxie.exe")
-qvdorvaxu.dll $version, commit $revision, build id $(buildId "$objdump" "$root/$architecture/qvdorvaxu.dll") ($windowsPath)" \
+    expect "qvpxie $version, commit $revision, build id $(buildId "$root/$architecture/qvpxie.exe")
+qvdorvaxu.dll $version, commit $revision, build id $(buildId "$root/$architecture/qvdorvaxu.dll") ($windowsPath)" \
         tools/wine-run.sh "$prefix" "$bits" "$root/$architecture/qvpxie.exe" --version
     result $? "$architecture/qvpxie.exe --version"
     expect "$count" tools/wine-run.sh "$prefix" "$bits" "$root/$architecture/qvpxie.exe" count \

@@ -4,8 +4,9 @@
 #                             sees it: 40 hex digits, "-dirty" after them when
 #                             tracked files differ; without .git what the
 #                             build found (include/qvSourceRevision.h of BUILD)
-#   buildId OBJDUMP FILE      the GUID of FILE's CodeView record, as objdump
-#                             -p prints it; empty when it has none
+#   buildId FILE              the GUID of FILE's CodeView record, as objdump
+#                             -p prints it (the x64 one, which reads x86
+#                             files too); empty when it has none
 expectedRevision() {
     local source=$1 build=${2:-}
     if [ -e "$source/.git" ]; then
@@ -18,5 +19,5 @@ expectedRevision() {
     fi
 }
 buildId() {
-    "$1" -p "$2" | sed -n 's/^(format RSDS signature \([0-9a-f]*\) age .*/\1/p'
+    x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^(format RSDS signature \([0-9a-f]*\) age .*/\1/p'
 }

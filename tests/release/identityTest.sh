@@ -6,13 +6,12 @@
 # and of the DLL it loads; the commit is the source tree's, the build ids
 # are those of the files' CodeView records, and each file's .debug holds the
 # same build id, so that a crash dump finds its debug information.
-# usage: identityTest.sh SOURCE BUILD OBJDUMP VERSION WINE_RUN...
+# usage: identityTest.sh SOURCE BUILD VERSION WINE_RUN...
 set -uo pipefail
 source=$1
 build=$2
-objdump=$3
-version=$4
-shift 4
+version=$3
+shift 3
 . "$(dirname "$0")/identity.sh"
 failed=0
 fail() {
@@ -28,9 +27,9 @@ for file in qvdorvaxu.dll qvpxie.exe qvsim-setup.exe qvsim.sys; do
     path=$build/bin/$file
     [ -e "$path" ] || path=$build/simulator64/bin/$file
     windowsPaths+=("Z:$path")
-    ids[$file]=$(buildId "$objdump" "$path")
+    ids[$file]=$(buildId "$path")
     [[ "${ids[$file]}" =~ ^[0-9a-f]{32}$ ]] || fail "$file has no CodeView record with a build id"
-    [ "$(buildId "$objdump" "$path.debug")" = "${ids[$file]}" ] ||
+    [ "$(buildId "$path.debug")" = "${ids[$file]}" ] ||
         fail "$file.debug does not hold the build id ${ids[$file]} of $file"
 done
 

@@ -44,17 +44,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
             set(epoch ${CMAKE_MATCH_2})
         endif()
     endif()
-    foreach(pair "include/qvSourceRevision.h|/* SPDX-License-Identifier: MIT */
-/* The commit this build comes from, written by the build. */
-#define QV_SOURCE_REVISION \"${revision}\"
-" "sourceDateEpoch.txt|${epoch}")
-        string(REPLACE "|" ";" pair "${pair}")
-        list(GET pair 0 name)
-        list(GET pair 1 content)
+    function(write_if_changed name content)
         file(WRITE ${BINARY_DIR}/${name}.new "${content}")
         file(COPY_FILE ${BINARY_DIR}/${name}.new ${BINARY_DIR}/${name} ONLY_IF_DIFFERENT)
         file(REMOVE ${BINARY_DIR}/${name}.new)
-    endforeach()
+    endfunction()
+    write_if_changed(include/qvSourceRevision.h "/* SPDX-License-Identifier: MIT */
+/* The commit this build comes from, written by the build. */
+#define QV_SOURCE_REVISION \"${revision}\"
+")
+    write_if_changed(sourceDateEpoch.txt "${epoch}")
     return()
 endif()
 

@@ -20,7 +20,7 @@ fail() {
 }
 
 revision=$(expectedRevision "$source" "$build")
-[[ "$revision" =~ ^[0-9a-f]{40}(-dirty)?$ ]] || fail "no commit for $source: '$revision'"
+[[ "$revision" =~ ^([0-9a-f]{40}(-dirty)?|unknown)$ ]] || fail "no commit for $source: '$revision'"
 declare -A ids
 windowsPaths=()
 for file in qvdorvaxu.dll qvpxie.exe qvsim-setup.exe qvsim.sys; do

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# The version resource (VERSIONINFO, compiled by windres) of a DLL or a
-# program, from QV_VERSION: the project's version, which the simulator's
-# own build is handed by the top level.
+# The version resource (VERSIONINFO, compiled by windres) of a DLL, a program
+# or a driver, from QV_VERSION: the project's version, which the simulator's
+# own build is handed by the top level. Its SourceRevision string is the
+# commit (cmake/qvSourceRevision.cmake); FileVersion stays numeric.
 #   qv_version_info(TARGET DESCRIPTION TEXT)
 function(qv_version_info target description)
     string(REPLACE "." ";" parts "${QV_VERSION}")
@@ -9,7 +10,12 @@ function(qv_version_info target description)
     list(GET parts 1 QV_VERSION_MINOR)
     list(GET parts 2 QV_VERSION_PATCH)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "SHARED_LIBRARY")
+    get_target_property(suffix ${target} SUFFIX)
+    set(QV_FILE_SUBTYPE VFT2_UNKNOWN)
+    if(suffix STREQUAL ".sys")
+        set(QV_FILE_TYPE VFT_DRV)
+        set(QV_FILE_SUBTYPE VFT2_DRV_SYSTEM)
+    elseif(type STREQUAL "SHARED_LIBRARY")
         set(QV_FILE_TYPE VFT_DLL)
         set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
     else()
@@ -25,4 +31,8 @@ function(qv_version_info target description)
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/versionInfo/${target}.rc)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/versionInfo.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
+    # windres writes no dependency file: the commit's header is named here.
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+                                ${CMAKE_BINARY_DIR}/include/qvSourceRevision.h)
+    add_dependencies(${target} qvsourcerevision)
 endfunction()

@@ -1,6 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Lists the modules of a (manufacturer, device) pair: loads qvdorvaxu.dll at
  * run time and finds its functions by name, as an instrument I/O layer does.
+ * It loads the DLL from its own folder (or System32) only: the default
+ * search of LoadLibrary also tries the current directory and PATH, where
+ * anyone may have put a file of that name.
  * usage: listModules MFG DEVICE */
 #include <stdio.h>
 #include <windows.h>
@@ -11,7 +14,8 @@ typedef int(QVDORVAXU_CALL* tGetCount)(const char*, const char*, unsigned int*);
 typedef int(QVDORVAXU_CALL* tGetName)(const char*, const char*, int, char*, char*);
 
 int main(int argc, char** argv) {
-    HMODULE library = LoadLibraryA("qvdorvaxu.dll");
+    HMODULE library = LoadLibraryExA(
+        "qvdorvaxu.dll", NULL, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     tGetCount getCount;
     tGetName getName;
     unsigned int count = 0;

@@ -50,6 +50,8 @@
 #ifndef QVDORVAXU_H
 #define QVDORVAXU_H
 
+#include <stddef.h>
+
 #include "qvdorvaxuVersion.h"
 
 #if defined(_WIN32)
@@ -82,7 +84,14 @@ extern "C" {
  *   offset 119  (padding, not written)
  *   offset 120  lineNumber     unsigned 32-bit
  *   offset 124  stackTrace     10 x unsigned 32-bit, ended by a 0 entry
+ *
+ * The layout holds whatever packing the host compiles with (/Zp1,
+ * #pragma pack(1) around this header, -fpack-struct=1): the record is
+ * declared with the packing of 8, and the offsets are checked when this
+ * header is compiled (static_assert, _Static_assert, or a typedef whose
+ * array size is -1 when an offset is wrong).
  */
+#pragma pack(push, 8)
 typedef struct nQVBRIXS100_tStatus {
     unsigned int structSize;
     int code;
@@ -91,6 +100,23 @@ typedef struct nQVBRIXS100_tStatus {
     unsigned int lineNumber;
     unsigned int stackTrace[10];
 } nQVBRIXS100_tStatus;
+#pragma pack(pop)
+
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
+#define QVDORVAXU_LAYOUT_CHECK(name, condition) static_assert(condition, "status record: " #name)
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define QVDORVAXU_LAYOUT_CHECK(name, condition) _Static_assert(condition, "status record: " #name)
+#else
+#define QVDORVAXU_LAYOUT_CHECK(name, condition)                                                    \
+    typedef char nQVBRIXS100_tStatus_##name[(condition) ? 1 : -1]
+#endif
+QVDORVAXU_LAYOUT_CHECK(sizeIs164, sizeof(nQVBRIXS100_tStatus) == 164);
+QVDORVAXU_LAYOUT_CHECK(codeAt4, offsetof(nQVBRIXS100_tStatus, code) == 4);
+QVDORVAXU_LAYOUT_CHECK(componentNameAt8, offsetof(nQVBRIXS100_tStatus, componentName) == 8);
+QVDORVAXU_LAYOUT_CHECK(fileNameAt18, offsetof(nQVBRIXS100_tStatus, fileName) == 18);
+QVDORVAXU_LAYOUT_CHECK(lineNumberAt120, offsetof(nQVBRIXS100_tStatus, lineNumber) == 120);
+QVDORVAXU_LAYOUT_CHECK(stackTraceAt124, offsetof(nQVBRIXS100_tStatus, stackTrace) == 124);
+#undef QVDORVAXU_LAYOUT_CHECK
 
 /* Values of structSize: the short layout and the full layout. */
 enum { nQVBRIXS100_tStatus_kReleaseSize1 = 8, nQVBRIXS100_tStatus_kDebugSize1 = 164 };

@@ -8,14 +8,17 @@
 # libFuzzer runtimes and the LLVM symbolizer for the fuzz targets, and Valgrind;
 # for the release: llvm-dlltool (llvm) for the MSVC-style import library,
 # lld-link (lld) for the host built for the MSVC ABI, clang-format for the
-# format check, zip and unzip for the package; jq for the tests that read
-# the host tool's JSON; python3 to compare benchmark runs.
+# format check, Python for the package's zip, notices check and bill of
+# materials, unzip and pkgconf for its test, osslsigncode and openssl for
+# its signature and the signing test's certificate; jq for the tests that
+# read the host tool's JSON; Python also compares benchmark runs.
 # Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest libbenchmark-dev clang-tidy cppcheck binutils mingw-w64 g++-mingw-w64-x86-64-posix
     g++-mingw-w64-i686-posix mingw-w64-x86-64-dev wine wine64 wine32:i386 util-linux
-    clang libclang-rt-dev llvm valgrind lld clang-format zip unzip jq python3)
+    clang libclang-rt-dev llvm valgrind lld clang-format python3 unzip pkgconf osslsigncode
+    openssl git jq)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -3,8 +3,9 @@
 # Every test: installs what is missing, checks the sources' format, then
 # configures, builds and tests each preset (native, the two sanitizer builds,
 # Windows x64 and x86 under Wine), makes the release package from those
-# builds and tests it unpacked, then runs the static analysis, the fuzz targets
-# briefly and the unit tests under Valgrind. Exits non-zero if anything fails.
+# builds and tests it unpacked, signed, and made again from two clean clones,
+# then runs the static analysis, the fuzz targets briefly and the unit tests
+# under Valgrind. Exits non-zero if anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -35,6 +36,10 @@ if tools/package.sh --reuse; then
 else
     failed+=("package")
 fi
+tests/package/packageScriptTest.sh || failed+=("package.sh")
+tests/package/signingTest.sh || failed+=("signing")
+echo "=== reproducible package"
+tests/package/reproducibleTest.sh || failed+=("reproducible package")
 
 echo "=== static analysis"
 tools/static-analysis.sh || failed+=("static analysis")

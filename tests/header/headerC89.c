@@ -1,15 +1,7 @@
 /* SPDX-License-Identifier: MIT */
-/* The public header as a C89 host sees it: it compiles, and the record has
- * the layout the library writes. */
+/* The public header as a C89 host sees it: it compiles, and with it the
+ * header's own checks that the record has the layout the library writes. */
 #include "qvdorvaxu.h"
-
-#include <stddef.h>
-
-typedef char recordIs164Bytes[sizeof(nQVBRIXS100_tStatus) == 164 ? 1 : -1];
-typedef char codeAtOffset4[offsetof(nQVBRIXS100_tStatus, code) == 4 ? 1 : -1];
-typedef char fileNameAtOffset18[offsetof(nQVBRIXS100_tStatus, fileName) == 18 ? 1 : -1];
-typedef char lineAtOffset120[offsetof(nQVBRIXS100_tStatus, lineNumber) == 120 ? 1 : -1];
-typedef char stackAtOffset124[offsetof(nQVBRIXS100_tStatus, stackTrace) == 124 ? 1 : -1];
 
 int qvHeaderUser(void);
 
@@ -25,8 +17,8 @@ int qvHeaderUser(void) {
 }
 
 /* The version macros serve the preprocessor, as a host tests them. */
-#if QVDORVAXU_VERSION < QVDORVAXU_VERSION_NUMBER(0, 1, 0) || !defined(QVDORVAXU_VERSION_TEXT)
-#error "no version, or one older than the first release"
+#if QVDORVAXU_VERSION < QVDORVAXU_VERSION_NUMBER(0, 2, 0) || !defined(QVDORVAXU_VERSION_TEXT)
+#error "no version, or one older than this release"
 #endif
 
 /* The status names as a host uses them: each entry is a code of the

@@ -3,8 +3,11 @@
 # A host vendor's project against the installed package: installs the build
 # into a prefix of its own, checks that nothing installed names the build or
 # source tree, configures tests/consumer with find_package against that
-# prefix alone, builds it and runs its program under Wine. With OTHER_TOOLCHAIN
-# it also sees a project of the other architecture refused at configure time.
+# prefix alone, builds it and runs its program under Wine; checks that the
+# license, the notices and the pkg-config file are installed. With
+# OTHER_TOOLCHAIN it also sees refused at configure time, each with its
+# message, a project of the other architecture, one for ARM64, and one that
+# asks for a component.
 # usage: consumerTest.sh BUILD_DIR TOOLCHAIN WINE_PREFIX BITS VERSION [OTHER_TOOLCHAIN]
 set -uo pipefail
 build=$1
@@ -25,14 +28,29 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/log" 2>&1 || fail "cmake --install"
-if grep -rlF -e "$build" -e "$source" "$work/prefix/lib/cmake"; then
+if grep -rlF -e "$build" -e "$source" "$work/prefix/lib/cmake" "$work/prefix/lib/pkgconfig"; then
     fail "the installed package config names the build or source tree"
 fi
+for file in share/doc/qvdorvaxu/LICENSE share/doc/qvdorvaxu/THIRD-PARTY-NOTICES.txt \
+    lib/pkgconfig/qvdorvaxu.pc; do
+    [ -s "$work/prefix/$file" ] || fail "cmake --install put no $file"
+done
+read -r includes libraries library < <(PKG_CONFIG_LIBDIR="$work/prefix/lib/pkgconfig" \
+    pkg-config --cflags --libs qvdorvaxu)
+[ "$(realpath -m "${includes#-I}")" = "$work/prefix/include" ] &&
+    [ "$(realpath -m "${libraries#-L}")" = "$work/prefix/lib" ] && [ "$library" = -lqvdorvaxu ] ||
+    fail "pkg-config gives: $includes $libraries $library"
+# DIR TOOLCHAIN [CMAKE ARGUMENT...]
 configure() {
     cmake -S "$source/tests/consumer" -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$2" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" \
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
-        >"$work/log" 2>&1
+        "${@:3}" >"$work/log" 2>&1
+}
+# DIR TOOLCHAIN REASON [CMAKE ARGUMENT...]: configuring fails with REASON.
+refused() {
+    ! configure "$1" "$2" "${@:4}" || fail "$1: the package was found"
+    tr -s ' \n' ' ' <"$work/log" | grep -qF "$3" || fail "$1: refused for another reason"
 }
 configure "$work/build" "$toolchain" || fail "configuring the consumer"
 grep -qxF -- "-- qvdorvaxu $version in $work/prefix/lib/cmake/qvdorvaxu" "$work/log" ||
@@ -47,5 +65,10 @@ if [ -n "$otherToolchain" ]; then
     ! configure "$work/other" "$otherToolchain" || fail "a project of the other architecture found the package"
     grep -qE "qvdorvaxuConfig.cmake, version: $version \((64|32)bit\)" "$work/log" ||
         fail "refused for another reason"
+    refused "$work/arm64" "$source/tests/consumer/arm64-windows.cmake" \
+        "has files for x64 and x86 only, and this project builds for 'arm64' with 8-byte pointers"
+    refused "$work/component" "$toolchain" \
+        "qvdorvaxu has no components, and this project asks for: runtime, tools" \
+        "-DQV_COMPONENTS=runtime;tools"
 fi
 echo "consumer: built against the installed package and ran"

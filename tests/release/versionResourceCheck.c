@@ -1,10 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* Reads the version resource of each file named, as Windows tools read it
  * (GetFileVersionInfo, VerQueryValue), and checks it against the release:
- * the version in the fixed part and as text, the file type (a DLL or a
- * program, by the file's extension), the product, the copyright and the
- * file's own name.
- * usage: versionResourceCheck VERSION FILE... */
+ * the version in the fixed part and as text, the file type (a DLL, a
+ * program or a driver, by the file's extension), the product, the
+ * copyright, the file's own name and the commit it was built from.
+ * usage: versionResourceCheck VERSION COMMIT FILE... */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,7 +51,15 @@ static const char* baseName(const char* path) {
     return name;
 }
 
-static void checkFile(const char* version, const char* path) {
+/* The file type a file of this extension declares. */
+static DWORD fileType(const char* extension) {
+    if (extension != NULL && _stricmp(extension, ".dll") == 0) {
+        return VFT_DLL;
+    }
+    return extension != NULL && _stricmp(extension, ".sys") == 0 ? VFT_DRV : VFT_APP;
+}
+
+static void checkFile(const char* version, const char* revision, const char* path) {
     const char* name = baseName(path);
     const char* extension = strrchr(name, '.');
     unsigned int parts[3] = {0, 0, 0};
@@ -77,10 +85,10 @@ static void checkFile(const char* version, const char* path) {
                   fixed->dwProductVersionMS == fixed->dwFileVersionMS &&
                   fixed->dwProductVersionLS == fixed->dwFileVersionLS,
               path, "file and product version numbers");
-        check(
-            fixed->dwFileType ==
-                (DWORD)(extension != NULL && _stricmp(extension, ".dll") == 0 ? VFT_DLL : VFT_APP),
-            path, "file type");
+        check(fixed->dwFileType == fileType(extension) &&
+                  fixed->dwFileSubtype ==
+                      (DWORD)(fixed->dwFileType == VFT_DRV ? VFT2_DRV_SYSTEM : VFT2_UNKNOWN),
+              path, "file type");
         check(fixed->dwFileOS == VOS_NT_WINDOWS32, path, "file OS");
     }
     check(strcmp(text(resource, "FileVersion"), version) == 0, path, "FileVersion");
@@ -90,20 +98,21 @@ static void checkFile(const char* version, const char* path) {
     check(strcmp(text(resource, "LegalCopyright"), "Copyright (c) 2026 the qvdorvaxu authors") == 0,
           path, "LegalCopyright");
     check(text(resource, "FileDescription")[0] != '\0', path, "FileDescription");
-    printf("%s: FileVersion %s, \"%s\"\n", name, text(resource, "FileVersion"),
-           text(resource, "FileDescription"));
+    check(strcmp(text(resource, "SourceRevision"), revision) == 0, path, "SourceRevision");
+    printf("%s: FileVersion %s, SourceRevision %s, \"%s\"\n", name, text(resource, "FileVersion"),
+           text(resource, "SourceRevision"), text(resource, "FileDescription"));
     free(resource);
 }
 
 int main(int argc, char** argv) {
     int i;
     qvMarkStarted();
-    if (argc < 3) {
-        printf("usage: versionResourceCheck VERSION FILE...\n");
+    if (argc < 4) {
+        printf("usage: versionResourceCheck VERSION COMMIT FILE...\n");
         return 2;
     }
-    for (i = 2; i < argc; ++i) {
-        checkFile(argv[1], argv[i]);
+    for (i = 3; i < argc; ++i) {
+        checkFile(argv[1], argv[2], argv[i]);
     }
     printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

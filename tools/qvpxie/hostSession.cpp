@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tools/qvpxie/hostSession.h"
 
-#include "simulator/installer/unicodeText.h"
 #include "tools/qvpxie/jsonText.h"
 #include "tools/qvpxie/libraryNames.h"
+#include "tools/qvpxie/librarySearch.h"
 #include "tools/qvpxie/statusNames.h"
 #include "tools/qvpxie/systemErrorText.h"
 #include "tools/qvpxie/tDebugOutputViewer.h"
@@ -85,8 +85,7 @@ bool tHostSession::find(const char* name, tFunction& function) {
 }
 
 int tHostSession::load() {
-    library_ =
-        LoadLibraryW(reinterpret_cast<const wchar_t*>(nChassis::toUtf16(options_.dll).c_str()));
+    library_ = nLibrarySearch::load(options_.dll);
     flushTrace();
     if (library_ == nullptr) {
         const DWORD error = GetLastError();

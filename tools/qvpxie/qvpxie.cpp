@@ -29,6 +29,7 @@
 #include "tools/qvpxie/doctorCommand.h"
 #include "tools/qvpxie/hostSession.h"
 #include "tools/qvpxie/jsonText.h"
+#include "tools/qvpxie/librarySearch.h"
 #include "tools/qvpxie/versionReport.h"
 
 namespace {
@@ -110,6 +111,11 @@ int main() {
         reportFailure(options.json, kExitUsage, reason);
         std::fputs("qvpxie --help lists the commands, options and exit codes\n", stderr);
         return kExitUsage;
+    }
+    // Before any DLL is loaded, the host's own among them.
+    if (!nLibrarySearch::restrictSearch(reason)) {
+        reportFailure(options.json, kExitSetUp, reason);
+        return kExitSetUp;
     }
     return runCommand(options);
 }

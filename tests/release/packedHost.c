@@ -1,0 +1,28 @@
+/* SPDX-License-Identifier: MIT */
+/* A host compiled with 1-byte packing, as instrument code often is
+ * (-fpack-struct=1, or with QV_PACK_PRAGMA #pragma pack(1) before the
+ * include): prints the status record the DLL writes for a call it refuses.
+ * The header pins the record's layout, so this reads what a host of the
+ * default packing reads (the same program built without either). */
+#include <stdio.h>
+#include <string.h>
+
+#include "tests/startMarker/startMarker.h"
+
+#ifdef QV_PACK_PRAGMA
+#pragma pack(1)
+#endif
+#include "qvdorvaxu.h"
+
+int main(void) {
+    nQVBRIXS100_tStatus status;
+    unsigned int count = 0;
+    qvMarkStarted();
+    memset(&status, 0xab, sizeof status);
+    status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
+    status.code = kStatusSuccess;
+    qvPeripheralModule_GetCount_NoCache(NULL, "X-1", &count, &status);
+    printf("%u bytes: code %d, component %s, file %s, line %u\n", (unsigned)sizeof status,
+           status.code, status.componentName, status.fileName, status.lineNumber);
+    return 0;
+}

@@ -12,10 +12,6 @@ tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 
 presets=(linux linux-asan linux-tsan win64 win32)
 failed=()
-# Wine's start-up failures that tools/wine-run.sh runs again are logged
-# beside each prefix; this run's are listed at the end.
-startFailures() { find build -maxdepth 2 -name '*.start-failures.log' 2>/dev/null; }
-startFailures | xargs -r rm -f
 echo "=== format"
 tools/check-format.sh || failed+=("format")
 for preset in "${presets[@]}"; do
@@ -44,10 +40,6 @@ echo "=== fuzz"
 tools/fuzz.sh || failed+=("fuzz")
 echo "=== valgrind"
 tools/valgrind.sh || failed+=("valgrind")
-
-mapfile -t logs < <(startFailures)
-echo "Wine start-up failures run again: $(cat /dev/null "${logs[@]}" | wc -l)"
-[ ${#logs[@]} -eq 0 ] || sed 's/^/  /' "${logs[@]}"
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"

@@ -46,6 +46,9 @@ done
 diff <(printf '%s\n' $layout | sort) <(cd "$work/unpacked" && find . -type f | sed "s|^\./$name/||" | sort)
 result $? "the package holds what the README lists, under $name/"
 
+tools/wine-session.sh start "$prefix" >/dev/null
+result $? "a Wine session starts in $prefix"
+trap 'tools/wine-session.sh end "$prefix" >/dev/null' EXIT
 tools/wine-run.sh "$prefix" 64 "$root/simulator/qvsim-setup.exe" install \
     "$root/simulator/default.json" >"$work/setup.log" 2>&1
 result $? "the package's kit installs the default chassis"

@@ -11,8 +11,6 @@
 
 #include <windows.h>
 
-#include "tests/startMarker/startMarker.h"
-
 static int passed = 0;
 static int failed = 0;
 
@@ -97,7 +95,6 @@ static void checkFile(const char* version, const char* path) {
 
 int main(int argc, char** argv) {
     int i;
-    qvMarkStarted();
     if (argc < 3) {
         printf("usage: versionResourceCheck VERSION FILE...\n");
         return 2;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what building and testing need on Debian, if anything is missing:
-# CMake and Ninja, g++, googletest and Google Benchmark, clang-tidy and
-# cppcheck, MinGW-w64 (posix threads, and its x64 DDK headers and kernel
-# import libraries for the simulated module driver) and Wine for x64 and x86 with its preloaders (the
+# CMake and Ninja, g++, GoogleTest (built, and its sources for the Windows
+# builds) and Google Benchmark, clang-tidy and cppcheck, MinGW-w64 (posix
+# threads, and its x64 DDK headers and kernel import libraries for the
+# simulated module driver) and Wine for x64 and x86 with its preloaders (the
 # i386 architecture is added for wine32; Debian only suggests the
 # preloaders, so --no-install-recommends would leave them out, and without
 # them Wine at times cannot start a program); clang with its sanitizer and
@@ -14,7 +15,7 @@
 # Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ googletest libbenchmark-dev clang-tidy cppcheck binutils
+packages=(cmake ninja-build g++ googletest libgmock-dev libbenchmark-dev clang-tidy cppcheck binutils
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-x86-64-dev
     wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386 util-linux
     clang libclang-rt-dev llvm valgrind lld clang-format zip unzip)

@@ -6,7 +6,6 @@
 # readers' latency while a refresh waits for a module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
 tools/build-preset.sh linux qvtracebenchmark qvrefreshbenchmark qvlatencybenchmark
 for benchmark in trace refresh latency; do
     "build/linux/bin/qv${benchmark}benchmark" --benchmark_repetitions=5 \

@@ -20,7 +20,9 @@
 #     LICENSE, CHANGELOG.md, README.md
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools cmake ninja:ninja-build zip
 
 work=build/package
 reuse=false

@@ -10,6 +10,9 @@
 set -uo pipefail
 zip=$(realpath "$1")
 cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools unzip cmake ninja:ninja-build
 source=$(pwd)
 work=$source/build/package-test
 prefix=$source/build/package-wineprefix

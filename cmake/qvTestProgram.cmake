@@ -23,9 +23,15 @@
 # runs in the chassis prefix instead, one at a time with the other tests
 # that install chassis there, and finds the installer in QVSIM_SETUP.
 #
-# qv_add_test(NAME name COMMAND command... [CHASSIS] [TIMEOUT s]): a test
-# that runs a command (a script that runs Windows programs, ...), with the
-# same Wine session and chassis properties.
+# qv_add_test(NAME name COMMAND command... [CHASSIS | CHASSIS_PREFIX path]
+#             [TIMEOUT s]): a test that runs a command (a script that runs
+# Windows programs, ...), with the same Wine session and chassis properties.
+# CHASSIS_PREFIX: its chassis go to a prefix of their own, one at a time with
+# the other tests there (none: the test runs beside every other).
+#
+# qv_add_wine_session(): at the end of tests/, under Wine, the tests that
+# start and end the run's session (fixture qvWineSession) in every prefix the
+# tests use.
 #
 # Examples:
 #   qv_add_test_program(qvchassistests GTEST SOURCES simulator/chassisDescriptionTest.cpp
@@ -45,13 +51,17 @@ macro(qv_test_properties_)
         list(APPEND testProperties FIXTURES_REQUIRED qvWineSession)
     endif()
     if(arg_CHASSIS)
-        list(APPEND testProperties RESOURCE_LOCK ${QV_CHASSIS_PREFIX} ENVIRONMENT
+        set(arg_CHASSIS_PREFIX ${QV_CHASSIS_PREFIX})
+    endif()
+    if(arg_CHASSIS_PREFIX)
+        set_property(GLOBAL APPEND PROPERTY QV_WINE_PREFIXES ${arg_CHASSIS_PREFIX})
+        list(APPEND testProperties RESOURCE_LOCK ${arg_CHASSIS_PREFIX} ENVIRONMENT
              "QVSIM_SETUP=Z:${QVSIM_BIN_DIR}/qvsim-setup.exe")
     endif()
 endmacro()
 
 function(qv_add_test)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "CHASSIS" "NAME;TIMEOUT" "COMMAND")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "CHASSIS" "NAME;TIMEOUT;CHASSIS_PREFIX" "COMMAND")
     add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
     qv_test_properties_()
     if(arg_TIMEOUT)
@@ -110,6 +120,21 @@ function(qv_add_test_program name)
     elseif(NOT arg_ON_REQUEST)
         message(FATAL_ERROR "qv_add_test_program(${name}): GTEST, TEST or ON_REQUEST?")
     endif()
+endfunction()
+
+# One Wine session per prefix for the whole run: a persistent server and the
+# session's services (the simulated driver among them) stay up from the
+# first test program to the last, so that no program meets a server that is
+# exiting or a driver that is starting again.
+function(qv_add_wine_session)
+    get_property(prefixes GLOBAL PROPERTY QV_WINE_PREFIXES)
+    list(PREPEND prefixes ${QV_WINE_PREFIX})
+    list(REMOVE_DUPLICATES prefixes)
+    add_test(NAME wine.sessionStart
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/wine-session.sh start ${prefixes})
+    add_test(NAME wine.sessionEnd COMMAND ${CMAKE_SOURCE_DIR}/tools/wine-session.sh end ${prefixes})
+    set_tests_properties(wine.sessionStart PROPERTIES FIXTURES_SETUP qvWineSession)
+    set_tests_properties(wine.sessionEnd PROPERTIES FIXTURES_CLEANUP qvWineSession)
 endfunction()
 
 function(qv_check_test_programs directory)

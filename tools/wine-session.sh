@@ -37,23 +37,28 @@ if [ "$action" = new ]; then
     exec "$tools/wine-run.sh" "$@"
 fi
 
-status=0
+# One prefix's session; the prefixes' sessions start side by side (a new
+# prefix is made first, which takes a while).
+start() {
+    if ! "$0" new "$1" 64 cmd.exe /c exit </dev/null >"$1.session.log" 2>&1; then
+        echo "cannot start a Wine session in $1 (see $1.session.log)" >&2
+        return 1
+    fi
+    echo "Wine session started in $1"
+}
+end() {
+    WINEPREFIX=$1 "$wineserver" -k >/dev/null 2>&1
+    WINEPREFIX=$1 "$wineserver" -w
+    echo "Wine session ended in $1"
+}
+
+pids=()
 for prefix in "$@"; do
-    prefix=$(realpath -m "$prefix")
-    case "$action" in
-    start)
-        if ! "$0" new "$prefix" 64 cmd.exe /c exit </dev/null >"$prefix.session.log" 2>&1; then
-            echo "cannot start a Wine session in $prefix (see $prefix.session.log)" >&2
-            status=1
-            continue
-        fi
-        echo "Wine session started in $prefix"
-        ;;
-    end)
-        WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1
-        WINEPREFIX=$prefix "$wineserver" -w
-        echo "Wine session ended in $prefix"
-        ;;
-    esac
+    "$action" "$(realpath -m "$prefix")" &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
 done
 exit $status

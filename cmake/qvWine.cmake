@@ -8,8 +8,6 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
         set(QV_WINE_BITS 32)
     endif()
     set(QV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-    # Test programs write a start marker (tests/startMarker/); wine-run.sh
-    # runs again, once, a program that Wine ended before its main.
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_SOURCE_DIR}/tools/wine-run.sh --started-marker ${QV_WINE_PREFIX} ${QV_WINE_BITS})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${QV_WINE_PREFIX}
+                                      ${QV_WINE_BITS})
 endif()

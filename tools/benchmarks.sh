@@ -39,7 +39,9 @@ fi
 cd "$(dirname "$0")/.."
 [ -n "$out" ] || out=$PWD/build/benchmarks/$(date -u +%Y%m%dT%H%M%SZ)
 mkdir -p "$out"
-tools/install-deps.sh
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools wine
 
 # run NAME COMMAND...: runs COMMAND, its output shown and kept in NAME.txt.
 run() {

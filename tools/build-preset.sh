@@ -6,6 +6,9 @@
 # usage: build-preset.sh PRESET [TARGET...]
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools cmake ninja:ninja-build
 preset=$1
 shift
 log=build-$preset.log

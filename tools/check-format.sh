@@ -5,6 +5,9 @@
 # Format one with: clang-format -i FILE
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools git clang-format
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 count=$(git ls-files '*.c' '*.cpp' '*.h' | wc -l)

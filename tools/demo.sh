@@ -14,6 +14,9 @@ tools/build-preset.sh win64 qvdorvaxu qvmsvcimportlibrary qvpxie qvsimulator
 prefix=build/win64/wineprefix-demo
 chassis=simulator/chassis/default.json
 run() { tools/wine-run.sh "$prefix" 64 "$@" </dev/null; }
+# One Wine session for all of it (tools/wine-session.sh says why).
+tools/wine-session.sh start "$prefix" >/dev/null
+trap 'tools/wine-session.sh end "$prefix" >/dev/null' EXIT
 
 echo "=== the simulated chassis $chassis"
 run build/win64/bin/qvsim-setup.exe install "$chassis"

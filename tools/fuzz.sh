@@ -40,7 +40,9 @@ declare -A maxLength=([hardwareId]=1024 [moduleRecord]=1100 [statusRecord]=4096 
 declare -A dictionary=([hardwareId]=tests/fuzz/hardwareId.dict [refresh]=tests/fuzz/hardwareId.dict
     [chassis]=tests/fuzz/chassis.dict)
 
-tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools cmake ninja:ninja-build clang clang++:clang
 build=build/linux-fuzz
 if ! tools/build-preset.sh linux-fuzz qvfuzzers; then
     echo "FAILED: building the fuzz targets"

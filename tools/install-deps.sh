@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what building and testing need on Debian, if anything is missing:
-# CMake and Ninja, g++, googletest and Google Benchmark, clang-tidy and
-# cppcheck, MinGW-w64 (posix threads, and its x64 DDK headers and kernel
-# import libraries for the simulated module driver) and Wine for x64 and x86
-# (the i386 architecture is added for wine32); clang with its sanitizer and
-# libFuzzer runtimes and the LLVM symbolizer for the fuzz targets, and Valgrind;
-# for the release: llvm-dlltool (llvm) for the MSVC-style import library,
-# lld-link (lld) for the host built for the MSVC ABI, clang-format for the
-# format check, Python for the package's zip, notices check and bill of
-# materials, unzip and pkgconf for its test, osslsigncode and openssl for
+# CMake and Ninja, g++, GoogleTest (built, and its sources for the Windows
+# builds) and Google Benchmark, clang-tidy and cppcheck, MinGW-w64 (posix
+# threads, and its x64 DDK headers and kernel import libraries for the
+# simulated module driver) and Wine for x64 and x86 with its preloaders (the
+# i386 architecture is added for wine32; Debian only suggests the
+# preloaders, so --no-install-recommends would leave them out, and without
+# them Wine at times cannot start a program); clang with its sanitizer and
+# libFuzzer runtimes and the LLVM symbolizer for the fuzz targets, and
+# Valgrind; for the release: llvm-dlltool (llvm) for the MSVC-style import
+# library, lld-link (lld) for the host built for the MSVC ABI, clang-format
+# for the format check, Python for the package's zip, notices check and bill
+# of materials, unzip and pkgconf for its test, osslsigncode and openssl for
 # its signature and the signing test's certificate; jq for the tests that
 # read the host tool's JSON; Python also compares benchmark runs.
 # Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ googletest libbenchmark-dev clang-tidy cppcheck binutils mingw-w64 g++-mingw-w64-x86-64-posix
-    g++-mingw-w64-i686-posix mingw-w64-x86-64-dev wine wine64 wine32:i386 util-linux
+packages=(cmake ninja-build g++ googletest libgmock-dev libbenchmark-dev clang-tidy cppcheck binutils
+    mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-x86-64-dev
+    wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386 util-linux
     clang libclang-rt-dev llvm valgrind lld clang-format python3 unzip pkgconf osslsigncode
     openssl git jq)
 

@@ -4,7 +4,11 @@
 # the portable code with the native build's flags and on platform/win32 with
 # the x64 cross build's, then cppcheck. Exits non-zero on any finding.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools cmake ninja:ninja-build clang-tidy cppcheck \
+    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
 
 for preset in linux win64; do
     [ -f "build/$preset/compile_commands.json" ] || cmake --preset "$preset" >/dev/null || exit 1

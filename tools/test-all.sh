@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every test: installs what is missing, checks the sources' format, then
-# configures, builds and tests each preset (native, the two sanitizer builds,
-# Windows x64 and x86 under Wine), makes the release package from those
-# builds and tests it unpacked, signed, and made again from two clean clones,
-# then runs the static analysis, the fuzz targets briefly and the unit tests
-# under Valgrind. Exits non-zero if anything fails.
+# Every test: installs what is missing, checks the sources' format, then runs
+# each preset's workflow (configure, build, test: native, the two sanitizer
+# builds, Windows x64 and x86 under Wine), makes the release package from
+# those builds and tests it unpacked, signed, and made again from two clean
+# clones, then runs the static analysis, the fuzz targets briefly and the
+# unit tests under Valgrind. Prints how long each step took; exits non-zero
+# if anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -13,46 +14,33 @@ tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 
 presets=(linux linux-asan linux-tsan win64 win32)
 failed=()
-# Wine's start-up failures that tools/wine-run.sh runs again are logged
-# beside each prefix; this run's are listed at the end.
-startFailures() { find build -maxdepth 2 -name '*.start-failures.log' 2>/dev/null; }
-startFailures | xargs -r rm -f
-echo "=== format"
-tools/check-format.sh || failed+=("format")
-for preset in "${presets[@]}"; do
-    echo "=== $preset"
-    if tools/build-preset.sh "$preset"; then
-        ctest --preset "$preset" || failed+=("$preset")
-    else
-        failed+=("$preset (build)")
-    fi
-done
+# step NAME COMMAND...: one step, timed; its name is noted if it fails.
+step() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "=== $name"
+    "$@" || failed+=("$name")
+    echo "=== $name: $((SECONDS - start)) s"
+}
 
 # The package from the Windows builds just made.
-echo "=== package"
-if tools/package.sh --reuse; then
-    tests/package/packageTest.sh "$(ls -t dist/qvdorvaxu-*-windows.zip | head -n 1)" ||
-        failed+=("package test")
-else
-    failed+=("package")
-fi
-tests/package/packageScriptTest.sh || failed+=("package.sh")
-tests/package/signingTest.sh || failed+=("signing")
-echo "=== reproducible package"
-tests/package/reproducibleTest.sh || failed+=("reproducible package")
+package() {
+    tools/package.sh --reuse &&
+        tests/package/packageTest.sh "$(ls -t dist/qvdorvaxu-*-windows.zip | head -n 1)"
+}
 
-echo "=== static analysis"
-tools/static-analysis.sh || failed+=("static analysis")
-
+step format tools/check-format.sh
+for preset in "${presets[@]}"; do
+    step "$preset" cmake --workflow --preset "$preset"
+done
+step package package
+step "package.sh" tests/package/packageScriptTest.sh
+step signing tests/package/signingTest.sh
+step "reproducible package" tests/package/reproducibleTest.sh
+step "static analysis" tools/static-analysis.sh
 # The fuzz targets, a short run each, and the unit tests under memcheck.
-echo "=== fuzz"
-tools/fuzz.sh || failed+=("fuzz")
-echo "=== valgrind"
-tools/valgrind.sh || failed+=("valgrind")
-
-mapfile -t logs < <(startFailures)
-echo "Wine start-up failures run again: $(cat /dev/null "${logs[@]}" | wc -l)"
-[ ${#logs[@]} -eq 0 ] || sed 's/^/  /' "${logs[@]}"
+step fuzz tools/fuzz.sh
+step valgrind tools/valgrind.sh
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "FAILED: ${failed[*]}"

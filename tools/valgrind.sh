@@ -24,7 +24,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools cmake ninja:ninja-build valgrind
 if ! tools/build-preset.sh linux qvunittests; then
     echo "FAILED: building the unit tests"
     exit 1

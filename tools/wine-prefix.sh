@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Makes a Wine prefix once, for unattended runs: no crash dialog and no
 # debugger attached to a program that stops at a breakpoint, so that the
-# program simply ends. Safe to call from parallel test runs.
+# program simply ends. Safe to call from parallel test runs. Wine's output
+# while it makes the prefix goes to PREFIX.prefix.log, kept if it fails.
 # usage: wine-prefix.sh PREFIX
 set -euo pipefail
 prefix=$(realpath -m "$1")
@@ -15,26 +16,13 @@ flock 9
 
 export WINEPREFIX=$prefix WINEDEBUG=-all,err+virtual WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 wine=${QV_WINE_DIR:-/usr/lib/wine}
-# shellcheck source=tools/wine-start-failure.sh
-. "$(dirname "$0")/wine-start-failure.sh"
-# Runs a program of Wine's, once more when Wine reports that it could not
-# start it.
-wine64() {
-    local try status
-    for try in 1 2; do
-        status=0
-        "$wine/wine64" "$@" </dev/null >/dev/null 2>"$prefix.prefix.log" || status=$?
-        [ "$status" -eq 0 ] && return 0
-        [[ "$(head -n 1 "$prefix.prefix.log")" == "$wineStartReport"* ]] || return "$status"
-        noteStartFailure "$prefix" "$try" "$status" wine64 "$@"
-    done
-    return "$status"
-}
-wine64 wineboot --init
-wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+exec 3>&2 </dev/null >"$prefix.prefix.log" 2>&1
+trap 'echo "wine-prefix.sh: making the prefix $prefix failed; see $prefix.prefix.log" >&3' ERR
+"$wine/wine64" wineboot --init
+"$wine/wine64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
 for key in 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
            'HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug'; do
-    wine64 reg delete "$key" /v Debugger /f || true
+    "$wine/wine64" reg delete "$key" /v Debugger /f || true
 done
 "$wine/wineserver" -w
 rm -f "$prefix.prefix.log"

@@ -21,8 +21,9 @@ constexpr DWORD kReenumerateRootDevices = 128;
 // request, starting it included. Starting the driver at the start of a
 // session enumerates every module, and Wine registers each module's interface
 // in time that grows with the number of interfaces of the class: 256 modules
-// take tens of seconds, far beyond the default of 10 s.
-constexpr DWORD kServiceRequestMilliseconds = 180000;
+// take tens of seconds, far beyond the default of 10 s, and up to 170 s on a
+// loaded machine; the bound leaves more than three times that.
+constexpr DWORD kServiceRequestMilliseconds = 600000;
 
 [[noreturn]] void failLeavingState(const std::string& what, DWORD error, SC_HANDLE service) {
     SERVICE_STATUS status{};

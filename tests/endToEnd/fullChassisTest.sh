@@ -23,7 +23,7 @@ check "modules with names of their own" "0 $modules $modules" \
     "$status $(grep -o '"name": "[^"]*"' "$work/out" | sort -u | wc -l) $(grep -o '"resourceName": "[^"]*"' "$work/out" | sort -u | wc -l)"
 
 # A new session: the host itself is its first program.
-timed "count in a new session" "$(dirname "$0")/../../tools/wine-run.sh" --new-session \
+timed "count in a new session" "$(dirname "$0")/../../tools/wine-session.sh" new \
     "$prefix" "$bits" "$qvpxie" count ACME X-1 </dev/null
 check "count in a new session" "0 $modules" "$status $(cat "$work/out")"
 

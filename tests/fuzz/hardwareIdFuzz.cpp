@@ -2,8 +2,9 @@
 // The device record filled from an arbitrary hardware identifier list: one
 // simulated device whose SPDRP_HARDWAREID property is the input, exactly as
 // given (no terminator added), found by the device finder. The record must
-// be what the tag walk over the first text of the list gives, computed here
-// independently, with every byte the record does not use still zero.
+// be what the first text of the list says, as regular expressions read it
+// (not the finder's walk over the text), with every byte the record does
+// not use still zero.
 #include "protons/driver/win32U/tDeviceFinder.h"
 #include "source/peripheralModuleClass.h"
 #include "tests/fuzz/fuzzInput.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <regex>
 #include <string>
 
 using nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
@@ -28,91 +30,57 @@ constexpr char kDescription[] = "Fuzzed module";
 constexpr std::uint32_t kBusNumber = 0x1234'56A7;
 constexpr std::uint32_t kAddress = 0xFE12'DC34;
 
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// The oracle says what the record holds in terms of its own: regular
+// expressions, where the finder walks the text by hand. Tags: the first
+// "PCI\VEN_", then the first "DEV_" after that tag, the first "SUBSYS_" after
+// that one and the first "REV_" after that one (lazy matches give the first
+// of each). A field is the fixed number of characters right after its tag,
+// whatever they are, and only if that many follow.
+const std::regex kTags(R"(PCI\\VEN_(?:[\s\S]*?(DEV_)(?:[\s\S]*?(SUBSYS_)(?:[\s\S]*?(REV_))?)?)?)");
+// The value of a field: leading white space and a "0x" skipped, then the
+// hexadecimal digits up to the first other character (none: 0).
+const std::regex kFieldValue("^[ \t\n\v\f\r]*(?:0[xX])?([0-9a-fA-F]*)");
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The value of the `digits` characters after the tag that ends at `end`, or
+// `absent` when fewer follow.
+std::uint32_t fieldAfter(const std::string& text, std::size_t end, std::size_t digits,
+                         std::uint32_t absent) {
+    if (text.size() - end < digits) {
+        return absent;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// A field of hexadecimal digits: white space and "0x" skipped, then digits up
-// to the first other character, in 32-bit arithmetic that wraps.
-std::uint32_t parseField(const std::string& field) {
-    std::size_t at = 0;
-    while (at < field.size() && isWhiteSpace(field[at])) {
-        ++at;
-    }
-    if (field.size() - at >= 2 && field[at] == '0' &&
-        (field[at + 1] == 'x' || field[at + 1] == 'X')) {
-        at += 2;
-    }
-    std::uint32_t value = 0;
-    for (; at < field.size() && hexValue(field[at]) >= 0; ++at) {
-        value = value * 16u + static_cast<std::uint32_t>(hexValue(field[at]));
-    }
-    return value;
+    std::smatch value;
+    const std::string field = text.substr(end, digits);
+    std::regex_search(field, value, kFieldValue);
+    return value[1].length() == 0 ? 0u
+                                  : static_cast<std::uint32_t>(std::stoul(value[1], nullptr, 16));
 }
 
 // The record the finder must make of the first text of the list.
 nQVBRIXS100_tDevice expectedRecord(const std::string& hardwareId) {
     nQVBRIXS100_tDevice record;
     std::memset(&record, 0, sizeof record);
-    const std::string vendorTag = "PCI\\VEN_";
-    std::size_t found = hardwareId.find(vendorTag);
-    if (found == std::string::npos) {
+    std::smatch tags;
+    if (!std::regex_search(hardwareId, tags, kTags)) {
         return record;
     }
+    // The end of the whole tag of match group `group` (0: "PCI\VEN_").
+    const auto tagEnd = [&](std::size_t group) {
+        const auto start = static_cast<std::size_t>(tags.position(group));
+        return group == 0 ? start + 8 : start + static_cast<std::size_t>(tags.length(group));
+    };
     record.busType = nQVBRIXS100_kBusTypePci;
-    record.vendorId = 0xFFFF;
-    record.deviceId = 0xFFFF;
-    record.subsystemVendorId = 0xFFFF;
-    record.subsystemId = 0xFFFF;
-    record.revision = 0xFF;
     record.bus = static_cast<std::uint8_t>(kBusNumber);
     record.device = static_cast<std::uint8_t>(kAddress >> 16);
     record.function = static_cast<std::uint8_t>(kAddress);
-
-    // The value of `digits` characters at position, when that many follow.
-    const auto field = [&](std::size_t position, std::size_t digits, std::uint32_t& value) {
-        if (hardwareId.size() - position >= digits) {
-            value = parseField(hardwareId.substr(position, digits));
-        }
-    };
-    std::size_t position = found + vendorTag.size();
-    std::uint32_t value = record.vendorId;
-    field(position, 4, value);
-    record.vendorId = static_cast<std::uint16_t>(value);
-    if ((found = hardwareId.find("DEV_", position)) == std::string::npos) {
-        return record;
-    }
-    position = found + 4;
-    value = record.deviceId;
-    field(position, 4, value);
-    record.deviceId = static_cast<std::uint16_t>(value);
-    if ((found = hardwareId.find("SUBSYS_", position)) == std::string::npos) {
-        return record;
-    }
-    position = found + 7;
-    value = 0xFFFF'FFFFu;
-    field(position, 8, value);
-    record.subsystemVendorId = static_cast<std::uint16_t>(value & 0xFFFF);
-    record.subsystemId = static_cast<std::uint16_t>(value >> 16);
-    if ((found = hardwareId.find("REV_", position)) == std::string::npos) {
-        return record;
-    }
-    value = record.revision;
-    field(found + 4, 2, value);
-    record.revision = static_cast<std::uint8_t>(value);
+    record.vendorId = static_cast<std::uint16_t>(fieldAfter(hardwareId, tagEnd(0), 4, 0xFFFF));
+    record.deviceId = static_cast<std::uint16_t>(
+        tags[1].matched ? fieldAfter(hardwareId, tagEnd(1), 4, 0xFFFF) : 0xFFFF);
+    const std::uint32_t subsystem =
+        tags[2].matched ? fieldAfter(hardwareId, tagEnd(2), 8, 0xFFFF'FFFF) : 0xFFFF'FFFF;
+    record.subsystemVendorId = static_cast<std::uint16_t>(subsystem & 0xFFFF);
+    record.subsystemId = static_cast<std::uint16_t>(subsystem >> 16);
+    record.revision = static_cast<std::uint8_t>(
+        tags[3].matched ? fieldAfter(hardwareId, tagEnd(3), 2, 0xFF) : 0xFF);
     return record;
 }
 

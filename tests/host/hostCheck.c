@@ -6,7 +6,6 @@
  * without a status record stop a host process of its own. */
 #include "misuseTable.h"
 #include "qvdorvaxu.h"
-#include "tests/startMarker/startMarker.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -162,7 +161,6 @@ int main(int argc, char** argv) {
     unsigned int count = 0xDEAD;
     nQVBRIXS100_tStatus full;
 
-    qvMarkStarted();
     library = LoadLibraryA("qvdorvaxu.dll");
     if (library == NULL) {
         printf("FAILED: LoadLibrary: error %lu\n", (unsigned long)GetLastError());

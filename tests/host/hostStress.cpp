@@ -6,7 +6,6 @@
 #include "tests/host/hostMix.h"
 #include "tests/host/loadedExports.h"
 #include "tests/host/stressChassis.h"
-#include "tests/startMarker/startMarker.h"
 
 #include <cstdio>
 
@@ -21,7 +20,6 @@ constexpr int kDeadlockSeconds = 120;
 } // namespace
 
 int main() {
-    qvMarkStarted();
     HMODULE library = LoadLibraryA("qvdorvaxu.dll");
     tQvExports exports{};
     if (!nLoadedExports::findAll(library, exports)) {

@@ -2,7 +2,6 @@
 /* A host program linked with the import library, not loading the DLL by
  * hand: the loader resolves the five functions by name at start. */
 #include "qvdorvaxu.h"
-#include "tests/startMarker/startMarker.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -11,7 +10,6 @@ int main(void) {
     nQVBRIXS100_tStatus status;
     unsigned int count = 0;
     int failed = 0;
-    qvMarkStarted();
     memset(&status, 0, sizeof status);
     status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
     qvPeripheralModule_GetCount_NoCache("ACME", NULL, &count, &status);

@@ -13,6 +13,9 @@
 set -uo pipefail
 zip=$(realpath "$1")
 cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools unzip cmake ninja:ninja-build python3 pkg-config:pkgconf
 source=$(pwd)
 work=$source/build/package-test
 prefix=$source/build/package-wineprefix
@@ -89,6 +92,9 @@ rm -rf "$work/home"
     grep -q "ACME / X-1: 3 modules" <<<"$kitRun"
 result $? "the kit README's commands work as written (exit code $code): $(tr '\n' ';' <"$work/kitCommands")"
 
+tools/wine-session.sh start "$prefix" >/dev/null
+result $? "a Wine session starts in $prefix"
+trap 'tools/wine-session.sh end "$prefix" >/dev/null' EXIT
 # The prefix of an earlier run may still hold its chassis.
 tools/wine-run.sh "$prefix" 64 "$root/simulator/qvsim-setup.exe" remove >"$work/setup.log" 2>&1
 tools/wine-run.sh "$prefix" 64 "$root/simulator/qvsim-setup.exe" install \

@@ -9,6 +9,9 @@
 # usage: reproducibleTest.sh
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools git sha256sum:coreutils
 source=$(pwd)
 work=$source/build/reproducible
 rm -rf "$work"

@@ -11,6 +11,9 @@
 # usage: signingTest.sh   (after the presets' Windows builds: --reuse)
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tools/need-tools.sh
+. tools/need-tools.sh
+needTools osslsigncode openssl unzip
 work=$(pwd)/build/signing-test
 rm -rf "$work"
 mkdir -p "$work/tmp" "$work/failed"

@@ -7,8 +7,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "tests/startMarker/startMarker.h"
-
 #ifdef QV_PACK_PRAGMA
 #pragma pack(1)
 #endif
@@ -17,7 +15,6 @@
 int main(void) {
     nQVBRIXS100_tStatus status;
     unsigned int count = 0;
-    qvMarkStarted();
     memset(&status, 0xab, sizeof status);
     status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
     status.code = kStatusSuccess;

@@ -11,8 +11,6 @@
 
 #include <windows.h>
 
-#include "tests/startMarker/startMarker.h"
-
 static int passed = 0;
 static int failed = 0;
 
@@ -106,7 +104,6 @@ static void checkFile(const char* version, const char* revision, const char* pat
 
 int main(int argc, char** argv) {
     int i;
-    qvMarkStarted();
     if (argc < 4) {
         printf("usage: versionResourceCheck VERSION COMMIT FILE...\n");
         return 2;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main of the Windows GoogleTest programs: the start marker first, then
-// GoogleMock and GoogleTest as gmock_main runs them.
+// The main of the Windows GoogleTest programs: GoogleMock and GoogleTest as
+// gmock_main runs them, once GoogleTest's watcher of the main thread runs.
 //
 // Wine 8.0's 32-bit loader at times kills a process with SIGSEGV when it
 // ends while one of its threads is still starting (seen about once in 250
@@ -14,8 +14,6 @@
 #include <windows.h>
 
 #include <atomic>
-
-#include "tests/startMarker/startMarker.h"
 
 namespace {
 
@@ -43,7 +41,6 @@ void startMainThreadWatcher() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qvMarkStarted();
     testing::InitGoogleMock(&argc, argv);
     startMainThreadWatcher();
     return RUN_ALL_TESTS();

@@ -2,7 +2,6 @@
 // The simulated machine: implements the platform boundary in process.
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 
-#include "tests/simulatedPlatform/rawAllocator.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 
 #include <array>
@@ -24,7 +23,7 @@ struct tMachine {
     std::mutex lock;
     std::array<unsigned, static_cast<unsigned>(tOperation::count)> calls{};
     std::map<std::pair<tOperation, unsigned>, std::uint32_t> injections;
-    tRawText debugOutput; // written during calls of the library
+    std::string debugOutput; // written during calls of the library
     int openMutexes = 0;
     int heldMutexes = 0;
     int liveSections = 0;

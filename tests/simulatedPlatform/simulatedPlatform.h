@@ -36,7 +36,8 @@ enum class tOperation : unsigned {
 };
 
 // Forgets injections, counters and captured output; puts the clock back.
-// Forgets the device tree, the drivers and all they had open, too.
+// Forgets the device tree, the drivers and all they had open, too, but not
+// the memory blocks the library holds.
 void reset();
 
 // Makes the occurrence-th call (from 1, counted since the last reset) of the

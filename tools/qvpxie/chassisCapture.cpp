@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <list>
 
 namespace nCapture {
 
 using nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
+using nQVDORVAX_1_3::nQVBRIX000::tArray;
 using nQVDORVAX_1_3::nQVBRIX000::tDevice;
 using nQVDORVAX_1_3::nQVBRIX000::tDeviceFinder;
 using nQVDORVAX_1_3::nQVBRIX000::tDeviceProxy;
@@ -173,12 +173,12 @@ bool takeModule(const tDeviceProxy& proxy, const std::string& path, tCapturedMod
 tChassisCopy captureChassis() {
     tChassisCopy copy;
     tStatus status;
-    std::list<tDevice> devices;
+    tArray<tDevice> devices;
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, status);
     copy.findStatus = status.getCode();
     std::size_t index = 0;
     for (const tDevice& found : devices) {
-        const std::string& path = found.getPath();
+        const std::string path = found.getPath();
         tStatus openStatus;
         tDeviceProxy proxy(openStatus);
         proxy.open(found, openStatus);

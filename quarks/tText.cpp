@@ -31,13 +31,12 @@ bool tText::assign(const char* text) noexcept {
     const std::size_t newLength = text != nullptr ? std::strlen(text) : 0;
     char* copy = nullptr;
     if (newLength != 0) {
-        // Zero-filled: the NUL after the copied bytes is already there.
         copy = static_cast<char*>(nPlatform::allocateHeap(newLength + 1));
         if (copy == nullptr) {
             failed = true;
             return false;
         }
-        std::memcpy(copy, text, newLength);
+        std::memcpy(copy, text, newLength + 1);
     }
     if (characters != nullptr) {
         nPlatform::freeHeap(characters);

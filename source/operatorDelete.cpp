@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <new>
 
+// There is deliberately no operator new beside them: a new must fail to link.
+// NOLINTNEXTLINE(cert-dcl54-cpp,misc-new-delete-overloads)
 void operator delete(void* object) noexcept {
     static_cast<void>(object);
     nQVBRIXS100_debugException("operator delete called in a library that uses no new\n");
 }
 
+// NOLINTNEXTLINE(cert-dcl54-cpp,misc-new-delete-overloads)
 void operator delete(void* object, std::size_t size) noexcept {
     static_cast<void>(size);
     operator delete(object);

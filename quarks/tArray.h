@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A growable array on the process heap that keeps a failure mark: an
-// operation that cannot get memory changes nothing and sets the mark, which
-// the container rule (protons/status/stlStatus) turns into kStatusMemoryFull.
+// A growable array on the library's private heap that keeps a failure mark:
+// an operation that cannot get memory changes nothing and sets the mark,
+// which the container rule (protons/status/stlStatus) turns into
+// kStatusMemoryFull.
 #ifndef QVDORVAXU_QUARKS_TARRAY_H
 #define QVDORVAXU_QUARKS_TARRAY_H
 
@@ -62,8 +63,8 @@ public:
         }
         const std::size_t doubled = capacity <= kMostElements / 2 ? 2 * capacity : kMostElements;
         const std::size_t larger = total > doubled ? total : doubled;
-        void* block =
-            total <= kMostElements ? nPlatform::allocateHeap(larger * sizeof(tElement)) : nullptr;
+        void* block = total <= kMostElements ? nPlatform::allocatePrivate(larger * sizeof(tElement))
+                                             : nullptr;
         if (block == nullptr) {
             failed = true;
             return false;
@@ -74,7 +75,7 @@ public:
             elements[i].~tElement();
         }
         if (elements != nullptr) {
-            nPlatform::freeHeap(elements);
+            nPlatform::freePrivate(elements);
         }
         elements = moved;
         capacity = larger;
@@ -98,7 +99,7 @@ public:
             elements[i].~tElement();
         }
         if (elements != nullptr) {
-            nPlatform::freeHeap(elements);
+            nPlatform::freePrivate(elements);
         }
         elements = nullptr;
         count = 0;

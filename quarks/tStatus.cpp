@@ -168,7 +168,7 @@ static_assert(std::is_trivial<nQVBRIXS100_tStatus>::value, "a heap block can hol
 nQVBRIXS100_tStatus* nQVBRIXS100_allocateStatus() noexcept {
     tStatus local;
     auto* record =
-        static_cast<nQVBRIXS100_tStatus*>(nPlatform::allocateHeap(sizeof(nQVBRIXS100_tStatus)));
+        static_cast<nQVBRIXS100_tStatus*>(nPlatform::allocatePrivate(sizeof(nQVBRIXS100_tStatus)));
     if (record == nullptr) {
         QV_SET_STATUS(local, kStatusMemoryFull);
         return nullptr;
@@ -179,7 +179,7 @@ nQVBRIXS100_tStatus* nQVBRIXS100_allocateStatus() noexcept {
 
 void nQVBRIXS100_freeStatus(nQVBRIXS100_tStatus* statusPtr) noexcept {
     if (statusPtr != nullptr) {
-        nPlatform::freeHeap(statusPtr);
+        nPlatform::freePrivate(statusPtr);
     }
 }
 

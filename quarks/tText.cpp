@@ -11,7 +11,7 @@ namespace nQVBRIX000 {
 
 tText::~tText() {
     if (characters != nullptr) {
-        nPlatform::freeHeap(characters);
+        nPlatform::freePrivate(characters);
     }
 }
 
@@ -31,7 +31,7 @@ bool tText::assign(const char* text) noexcept {
     const std::size_t newLength = text != nullptr ? std::strlen(text) : 0;
     char* copy = nullptr;
     if (newLength != 0) {
-        copy = static_cast<char*>(nPlatform::allocateHeap(newLength + 1));
+        copy = static_cast<char*>(nPlatform::allocatePrivate(newLength + 1));
         if (copy == nullptr) {
             failed = true;
             return false;
@@ -39,7 +39,7 @@ bool tText::assign(const char* text) noexcept {
         std::memcpy(copy, text, newLength + 1);
     }
     if (characters != nullptr) {
-        nPlatform::freeHeap(characters);
+        nPlatform::freePrivate(characters);
     }
     characters = copy;
     length = newLength;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A text of any length on the process heap, always NUL-terminated, that
-// keeps a failure mark: a copy that cannot get memory leaves the text as it
-// was and sets the mark, which the container rule (protons/status/stlStatus)
+// A text of any length on the library's private heap, always NUL-terminated,
+// that keeps a failure mark: a copy that cannot get memory leaves the text as
+// it was and sets the mark, which the container rule (protons/status/stlStatus)
 // turns into kStatusMemoryFull.
 #ifndef QVDORVAXU_QUARKS_TTEXT_H
 #define QVDORVAXU_QUARKS_TTEXT_H

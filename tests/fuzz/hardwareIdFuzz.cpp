@@ -152,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QV_FUZZ_CHECK(nSimulation::openDeviceSetCount() == 0);
     QV_FUZZ_CHECK(nSimulation::liveLocalBlockCount() == 0);
     QV_FUZZ_CHECK(nSimulation::liveHeapBlockCount() == 0);
+    QV_FUZZ_CHECK(nSimulation::livePrivateBlockCount() == 0);
     QV_FUZZ_CHECK(nSimulation::releaseFaultCount() == 0);
     return 0;
 }

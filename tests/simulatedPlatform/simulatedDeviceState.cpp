@@ -43,6 +43,11 @@ int liveHeapBlockCount() {
     return static_cast<int>(devices().heapBlocks.size());
 }
 
+int livePrivateBlockCount() {
+    std::lock_guard<std::mutex> hold(devices().lock);
+    return static_cast<int>(devices().privateBlocks.size());
+}
+
 int releaseFaultCount() {
     std::lock_guard<std::mutex> hold(devices().lock);
     return devices().releaseFaults;

@@ -79,6 +79,7 @@ struct tDevices {
     std::vector<tPending> pending;
     std::set<void*> localBlocks;
     std::set<void*> heapBlocks;
+    std::set<void*> privateBlocks;
     int releaseFaults = 0;
     std::vector<std::string> openedPaths;
     std::vector<tSentRequest> requests;

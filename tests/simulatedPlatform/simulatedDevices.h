@@ -137,11 +137,12 @@ int openDeviceSetCount();
 int openDeviceFileCount();
 // Pending requests not yet waited for (their file may be closed since).
 int outstandingRequestCount();
-// Local and heap blocks allocated and not freed.
+// Local, heap and private blocks allocated and not freed.
 int liveLocalBlockCount();
 int liveHeapBlockCount();
+int livePrivateBlockCount();
 
-// From now on the calling thread's allocations of both families after the
+// From now on the calling thread's allocations of every family after the
 // first `spared` fail with ERROR_NOT_ENOUGH_MEMORY (8); a negative number
 // ends that. Other threads allocate as before.
 void failAllocationsAfter(long spared);

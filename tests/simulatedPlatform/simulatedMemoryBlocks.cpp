@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The local and heap blocks the library allocates: each of exactly the
-// size asked for, tracked by family until it is freed.
+// The local, heap and private blocks the library allocates: each of exactly
+// the size asked for, tracked by family until it is freed.
 #include "platform/platform.h"
 
 #include "tests/simulatedPlatform/simulatedDeviceState.h"
@@ -94,6 +94,14 @@ void* allocateHeap(std::size_t size) noexcept {
 
 void freeHeap(void* block) noexcept {
     nSimulation::freeBlock(&tDevices::heapBlocks, block);
+}
+
+void* allocatePrivate(std::size_t size) noexcept {
+    return nSimulation::allocateBlock(tOperation::allocatePrivate, &tDevices::privateBlocks, size);
+}
+
+void freePrivate(void* block) noexcept {
+    nSimulation::freeBlock(&tDevices::privateBlocks, block);
 }
 
 } // namespace nPlatform

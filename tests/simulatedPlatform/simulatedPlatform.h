@@ -31,7 +31,7 @@ enum class tOperation : unsigned {
     waitForRequest, // the pending request then completes with that error
     allocateLocal,
     allocateHeap,
-    allocateThreadSlot, // injected value: ignored (no slot left)
+    allocatePrivate,
     count
 };
 
@@ -50,9 +50,6 @@ unsigned callCount(tOperation operation);
 // Mutex handles created and not yet closed, and of those the ones held.
 int openMutexCount();
 int heldMutexCount();
-
-// Thread-local storage slots allocated and not yet freed.
-int liveThreadSlotCount();
 
 // Critical sections initialised and not yet deleted.
 int liveCriticalSectionCount();

@@ -204,6 +204,7 @@ TEST_F(CacheRefresh, failureSweep) {
             return {kStatusSoftwareFault, {}};
         case tOperation::allocateLocal:
         case tOperation::allocateHeap:
+        case tOperation::allocatePrivate: // before a module is asked: nothing filed
             return {kStatusMemoryFull, {}};
         case tOperation::enumerateDevice: // the enumeration ends early
             return {kStatusSuccess, firstModules(static_cast<int>(n) - 1)};
@@ -238,9 +239,10 @@ TEST_F(CacheRefresh, failureSweep) {
         tOperation::openInterfaceDeviceSet, tOperation::enumerateDevice,
         tOperation::readDeviceProperty,     tOperation::enumerateInterface,
         tOperation::readInterfaceDetail,    tOperation::allocateLocal,
-        tOperation::allocateHeap,           tOperation::openDeviceFile,
-        tOperation::deviceIoControl,        tOperation::waitForRequest,
-        tOperation::waitForMutex,           tOperation::enterCriticalSection,
+        tOperation::allocateHeap,           tOperation::allocatePrivate,
+        tOperation::openDeviceFile,         tOperation::deviceIoControl,
+        tOperation::waitForRequest,         tOperation::waitForMutex,
+        tOperation::enterCriticalSection,
     };
     // The numbers left with each failure; the locks take a wait result.
     const auto errorsOf = [](tOperation operation) -> std::vector<std::uint32_t> {
@@ -297,6 +299,7 @@ TEST_F(CacheRefresh, failureSweep) {
                 EXPECT_TRUE(handleLoaderCall(kProcessDetach));
                 EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << where;
                 EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << where;
+                EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0) << where;
             }
         }
     }
@@ -326,6 +329,7 @@ TEST_F(CacheRefresh, failureSweep) {
         EXPECT_TRUE(handleLoaderCall(kProcessDetach));
         EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << "allocation " << spared;
         EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << "allocation " << spared;
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0) << "allocation " << spared;
     }
     EXPECT_GT(allocations, 0u);
     std::printf("failure sweep: %u platform failure points, %u allocation failure points\n",

@@ -25,7 +25,7 @@ namespace {
 
 class Containers : public tSimulatedTest {
 protected:
-    void TearDown() override { EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0); }
+    void TearDown() override { EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0); }
 };
 
 tDevice descriptor(int number) {
@@ -69,7 +69,7 @@ TEST_F(Containers, anArrayGrowsKeepsItsElementsAndMarksAFailedGrowth) {
     EXPECT_TRUE(moved.hasFailed());
     moved.clear();
     EXPECT_FALSE(moved.hasFailed());
-    EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
     tStatus clean;
     EXPECT_TRUE(checkContainer(moved, clean));
     EXPECT_TRUE(clean.isSuccess());
@@ -89,11 +89,11 @@ TEST_F(Containers, reservingMakesRoomOrMarksTheArray) {
     EXPECT_EQ(numbers.size(), 3u);
     EXPECT_EQ(numbers[2], 3u);
     // A size that no block can hold fails without asking for one.
-    const unsigned asked = nSimulation::callCount(nSimulation::tOperation::allocateHeap);
+    const unsigned asked = nSimulation::callCount(nSimulation::tOperation::allocatePrivate);
     tArray<std::uint32_t> huge;
     EXPECT_FALSE(huge.reserve(SIZE_MAX / 2));
     EXPECT_TRUE(huge.hasFailed());
-    EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocateHeap), asked);
+    EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate), asked);
 }
 
 // A text copies on the heap, but an empty one needs no memory; a copy that
@@ -115,7 +115,7 @@ TEST_F(Containers, aTextKeepsItsOldValueWhenACopyFails) {
     tText moved(std::move(text));
     EXPECT_STREQ(moved.c_str(), "third");
     EXPECT_STREQ(text.c_str(), "");
-    EXPECT_EQ(nSimulation::liveHeapBlockCount(), 1);
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
 }
 
 TEST(FixedText, holdsAtMostItsLongestText) {

@@ -330,20 +330,20 @@ TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
 }
 
 // The descriptors' texts and the list that holds them run out of memory at
-// each of their allocations in turn (after the detail record's): the search
-// ends with kStatusMemoryFull at the container rule's position, holds
-// nothing and frees everything.
+// each of their allocations in turn: the search ends with kStatusMemoryFull
+// at the container rule's position, holds nothing and frees everything.
 TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
-    for (const unsigned occurrence : {2u, 3u, 4u}) { // description, path, list
+    for (const unsigned occurrence : {1u, 2u, 3u}) { // description, path, list
         nSimulation::reset();
         nSimulation::addDevice(moduleDevice(0));
-        nSimulation::injectFailure(tOperation::allocateHeap, occurrence, 8);
+        nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
         tStatus status;
         const tArray<tDevice> devices = find(status);
         EXPECT_EQ(status.getCode(), kStatusMemoryFull) << occurrence;
         EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
         EXPECT_TRUE(devices.empty());
-        EXPECT_EQ(nSimulation::callCount(tOperation::allocateHeap), occurrence);
+        EXPECT_EQ(nSimulation::callCount(tOperation::allocatePrivate), occurrence);
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
         EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
     }
     // Searching every setup class: the move of a class's finds into the
@@ -351,15 +351,15 @@ TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
     const nQVBRIXS100_tGUID nullGuid{};
     nSimulation::tSimulatedDevice device = moduleDevice(0);
     device.interfaces[0].interfaceClass = device.setupClass;
-    for (const unsigned occurrence : {5u, 6u}) {
+    for (const unsigned occurrence : {4u, 5u}) {
         nSimulation::reset();
         nSimulation::addDevice(device);
-        nSimulation::injectFailure(tOperation::allocateHeap, occurrence, 8);
+        nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
         tStatus status;
         const tArray<tDevice> devices = find(status, nullptr, nullGuid);
         EXPECT_EQ(status.getCode(), kStatusMemoryFull) << occurrence;
         EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
         EXPECT_TRUE(devices.empty());
-        EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
     }
 }

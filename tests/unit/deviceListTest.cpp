@@ -234,10 +234,10 @@ TEST_F(DeviceList, destructionClosesTheMutexAndFreesTheRecords) {
         tDeviceList own(status);
         publishRecords(own, {makeRecord("A", "B", "C")});
         EXPECT_EQ(nSimulation::openMutexCount(), before + 1);
-        EXPECT_GT(nSimulation::liveHeapBlockCount(), 0);
+        EXPECT_GT(nSimulation::livePrivateBlockCount(), 0);
     }
     EXPECT_EQ(nSimulation::openMutexCount(), before);
-    EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
 }
 
 TEST(DeviceInfo, isAValue) {

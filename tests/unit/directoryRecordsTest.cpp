@@ -35,7 +35,7 @@ struct tFiled {
 
 class DirectoryRecords : public tSimulatedTest {
 protected:
-    void TearDown() override { EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0); }
+    void TearDown() override { EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0); }
 };
 
 } // namespace

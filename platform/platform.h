@@ -75,17 +75,6 @@ std::uint32_t clockIntervalHundredNs() noexcept;
 std::uint32_t currentThreadId() noexcept;
 tHandle currentThreadPseudoHandle() noexcept;
 
-// ---- Thread-local storage slots (TlsAlloc)
-
-// A slot holds one pointer per thread, null until the thread sets it.
-using tThreadSlot = std::uint32_t;
-constexpr tThreadSlot kNoThreadSlot = 0xFFFFFFFFu; // TLS_OUT_OF_INDEXES
-// kNoThreadSlot when the process has no slot left.
-tThreadSlot allocateThreadSlot() noexcept;
-void* threadSlotValue(tThreadSlot slot) noexcept;
-void setThreadSlotValue(tThreadSlot slot, void* value) noexcept;
-void freeThreadSlot(tThreadSlot slot) noexcept;
-
 // ---- Memory: zero-filled blocks; null on failure
 
 // Local memory (LocalAlloc with LPTR), for property buffers.
@@ -94,6 +83,13 @@ void freeLocal(void* block) noexcept;
 // Process heap (HeapAlloc with HEAP_ZERO_MEMORY), for interface details.
 void* allocateHeap(std::size_t size) noexcept;
 void freeHeap(void* block) noexcept;
+// The library's private heap (HeapCreate when the library is loaded, then
+// HeapAlloc with HEAP_ZERO_MEMORY), for its containers. It is destroyed,
+// with whatever it holds, when the library is unloaded: the library's
+// memory that lives from one call to the next stays out of the host's heaps
+// and leaves nothing behind.
+void* allocatePrivate(std::size_t size) noexcept;
+void freePrivate(void* block) noexcept;
 
 // ---- Device installation (SetupAPI)
 

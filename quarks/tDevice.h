@@ -4,10 +4,10 @@
 #define QVDORVAXU_QUARKS_TDEVICE_H
 
 #include "quarks/tGUID.h"
+#include "quarks/tText.h"
 #include "qvdorvaxu.h"
 
 #include <cstdint>
-#include <string>
 
 // Bus types.
 enum : std::uint32_t {
@@ -41,27 +41,34 @@ namespace nQVDORVAX_1_3 {
 namespace nQVBRIX000 {
 
 // A device descriptor: what the device finder reports of one interface.
-// A value; it owns its texts.
+// It owns copies of its texts; it moves, and is never copied.
 class tDevice {
 public:
-    // A missing text is taken as empty. Copying a text may throw
-    // std::bad_alloc: descriptors are made under the container rule.
+    // Copies the description, then the path (a missing text is taken as
+    // empty). A copy that cannot get memory leaves its text empty and sets
+    // the descriptor's failure mark: descriptors are checked by the
+    // container rule.
     tDevice(const nQVBRIXS100_tDevice& record, const char* devicePath,
-            const char* deviceDescription, const nQVBRIXS100_tGUID& guid)
-        : deviceRecord(record), description(deviceDescription != nullptr ? deviceDescription : ""),
-          path(devicePath != nullptr ? devicePath : ""), interfaceGuid(guid) {}
+            const char* deviceDescription, const nQVBRIXS100_tGUID& guid) noexcept
+        : deviceRecord(record), interfaceGuid(guid) {
+        if (description.assign(deviceDescription)) {
+            path.assign(devicePath);
+        }
+    }
+    tDevice(tDevice&&) noexcept = default;
+    tDevice& operator=(tDevice&&) noexcept = default;
 
     const nQVBRIXS100_tDevice& getDeviceRecord() const noexcept { return deviceRecord; }
     // The interface's device path, which the device proxy opens.
-    const std::string& getPath() const noexcept { return path; }
-    const std::string& getDescription() const noexcept { return description; }
+    const char* getPath() const noexcept { return path.c_str(); }
+    const char* getDescription() const noexcept { return description.c_str(); }
     const nQVBRIXS100_tGUID& getInterfaceGuid() const noexcept { return interfaceGuid; }
+    bool hasFailed() const noexcept { return description.hasFailed() || path.hasFailed(); }
 
 private:
     nQVBRIXS100_tDevice deviceRecord;
-    // Declared before the path: the description is copied first.
-    std::string description;
-    std::string path;
+    tText description;
+    tText path;
     nQVBRIXS100_tGUID interfaceGuid;
 };
 

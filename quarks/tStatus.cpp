@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "quarks/tStatus.h"
 
+#include "platform/platform.h"
 #include "quarks/debugOutput.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
@@ -163,9 +163,12 @@ bool nQVBRIXS100_assignStatus(nQVBRIXS100_tStatus* statusPtr,
     return took;
 }
 
+static_assert(std::is_trivial<nQVBRIXS100_tStatus>::value, "a heap block can hold the record");
+
 nQVBRIXS100_tStatus* nQVBRIXS100_allocateStatus() noexcept {
     tStatus local;
-    auto* record = new (std::nothrow) nQVBRIXS100_tStatus;
+    auto* record =
+        static_cast<nQVBRIXS100_tStatus*>(nPlatform::allocatePrivate(sizeof(nQVBRIXS100_tStatus)));
     if (record == nullptr) {
         QV_SET_STATUS(local, kStatusMemoryFull);
         return nullptr;
@@ -175,7 +178,9 @@ nQVBRIXS100_tStatus* nQVBRIXS100_allocateStatus() noexcept {
 }
 
 void nQVBRIXS100_freeStatus(nQVBRIXS100_tStatus* statusPtr) noexcept {
-    delete statusPtr;
+    if (statusPtr != nullptr) {
+        nPlatform::freePrivate(statusPtr);
+    }
 }
 
 int tStatus::formatContents(char* buffer, std::size_t bufferSize) const noexcept {

@@ -4,17 +4,17 @@
 #include "protons/driver/win32U/tDeviceFinder.h"
 #include "source/peripheralModuleClass.h"
 
-#include <list>
-#include <new>
+#include <utility>
 
 namespace nQVDORVAX_1_3 {
 
+using nQVBRIX000::tArray;
 using nQVBRIX000::tDevice;
 using nQVBRIX000::tDeviceFinder;
 using nQVBRIX000::tDeviceProxy;
 using nQVBRIX000::tStatus;
 
-tDeviceInfo buildDeviceInfo(tDeviceProxy& proxy, tStatus& status) {
+tDeviceInfo buildDeviceInfo(tDeviceProxy& proxy, tStatus& status) noexcept {
     tDeviceInfo query;
     // Zero-filled: a text the driver leaves shorter stays NUL-ended.
     char16_t wMfgName[kNameTextUnits] = {};
@@ -33,35 +33,28 @@ tDeviceInfo buildDeviceInfo(tDeviceProxy& proxy, tStatus& status) {
 
 namespace {
 
-// Files a record per module that answers into `built`. An exception that a
-// copy into the records raises ends the scan with its error, as any other
-// failure does, so that what was filed before it is still published.
+// Files a record per module that answers into `built`, which first gets
+// room for every module found: filing then needs no memory, and a refresh
+// without that room files nothing.
 void scanModules(tDeviceRecords& built, tStatus& status) noexcept {
-    std::list<tDevice> descriptorList;
+    tArray<tDevice> descriptorList;
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, descriptorList, status);
-    try {
-        for (const tDevice& descriptor : descriptorList) {
-            tDeviceProxy proxyHandle(status);
-            proxyHandle.open(descriptor, status);
-            if (status.isNotFatal()) {
-                const tDeviceInfo record = buildDeviceInfo(proxyHandle, status);
-                if (status.isNotFatal()) {
-                    fileRecord(built, record);
-                }
-                proxyHandle.close();
-            }
+    built.reserve(descriptorList.size(), status);
+    for (const tDevice& descriptor : descriptorList) {
+        tDeviceProxy proxyHandle(status);
+        proxyHandle.open(descriptor, status);
+        if (status.isNotFatal()) {
+            const tDeviceInfo record = buildDeviceInfo(proxyHandle, status);
+            built.file(record, status);
+            proxyHandle.close();
         }
-    } catch (const std::bad_alloc&) {
-        QV_SET_STATUS(status, kStatusMemoryFull);
-    } catch (...) {
-        QV_SET_STATUS(status, kStatusSoftwareFault);
     }
 }
 
 // Scans, lets `fromScan` read the scan's records, then publishes them. The
 // records they replace are freed on the way out, after the lock.
 template <class tFromScan>
-void refresh(tDeviceList& deviceList, tStatus& status, tFromScan&& fromScan) {
+void refresh(tDeviceList& deviceList, tStatus& status, tFromScan&& fromScan) noexcept {
     if (status.isFatal()) {
         return;
     }
@@ -69,19 +62,19 @@ void refresh(tDeviceList& deviceList, tStatus& status, tFromScan&& fromScan) {
     tDeviceRecords built;
     scanModules(built, status);
     fromScan(static_cast<const tDeviceRecords&>(built));
-    deviceList.publish(built, scan, status);
+    const tDeviceRecords replaced = deviceList.publish(std::move(built), scan, status);
 }
 
 } // namespace
 
-void refreshDeviceList(tDeviceList& deviceList, tStatus& status) {
+void refreshDeviceList(tDeviceList& deviceList, tStatus& status) noexcept {
     refresh(deviceList, status, [](const tDeviceRecords&) {});
 }
 
-std::uint32_t refreshAndCount(tDeviceList& deviceList, const tDeviceKeyView& key, tStatus& status) {
+std::uint32_t refreshAndCount(tDeviceList& deviceList, const tDeviceKeyView& key,
+                              tStatus& status) noexcept {
     std::uint32_t count = 0;
-    refresh(deviceList, status,
-            [&](const tDeviceRecords& built) { count = countRecords(built, key); });
+    refresh(deviceList, status, [&](const tDeviceRecords& built) { count = built.count(key); });
     return count;
 }
 

@@ -7,6 +7,7 @@
 #include "quarks/tStatus.h"
 #include "source/tDeviceInfo.h"
 #include "source/tDeviceList.h"
+#include "source/tDeviceRecords.h"
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ static_assert(kRequestIdentity == 0x226000 && kRequestMfgName == 0x226004 &&
 // Asks an opened module the three requests, always in this order, and forms
 // the record's texts once all three succeeded. Returns the record also when
 // the status holds an error.
-tDeviceInfo buildDeviceInfo(nQVBRIX000::tDeviceProxy& proxy, nQVBRIX000::tStatus& status);
+tDeviceInfo buildDeviceInfo(nQVBRIX000::tDeviceProxy& proxy, nQVBRIX000::tStatus& status) noexcept;
 
 // Rebuilds the directory: files one record per module that answers, in the
 // order the modules are found, into records of the refresh's own, then
@@ -36,13 +37,13 @@ tDeviceInfo buildDeviceInfo(nQVBRIX000::tDeviceProxy& proxy, nQVBRIX000::tStatus
 // records of the modules before it are published. Readers meanwhile see the
 // directory as the last published refresh left it, and refreshes on other
 // threads run at the same time. Does nothing when the status holds an error.
-void refreshDeviceList(tDeviceList& deviceList, nQVBRIX000::tStatus& status);
+void refreshDeviceList(tDeviceList& deviceList, nQVBRIX000::tStatus& status) noexcept;
 
 // A refresh, as above, that also counts its own records of the key, before
 // publishing them: no other refresh comes between. The count means nothing
 // when the status holds an error afterwards.
 std::uint32_t refreshAndCount(tDeviceList& deviceList, const tDeviceKeyView& key,
-                              nQVBRIX000::tStatus& status);
+                              nQVBRIX000::tStatus& status) noexcept;
 
 } // namespace nQVDORVAX_1_3
 

@@ -1,30 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "source/libraryLifetime.h"
 
-#include "quarks/exceptionGlobals.h"
-
 #include <new>
 
 namespace nQVDORVAX_1_3 {
 
 namespace {
 
+// The directory lives in storage of the library's own, so that attaching
+// needs no memory: it fails only when the cache mutex cannot be created.
 // Written only by attach and detach, which the loader serialises against
 // every other call into the library.
+alignas(tDeviceList) unsigned char deviceListStorage[sizeof(tDeviceList)];
 tDeviceList* processDeviceList = nullptr;
 
 bool attachProcess() noexcept {
     nQVBRIX000::tStatus status;
-    processDeviceList = new (std::nothrow) tDeviceList(status);
-    // Without the directory or its mutex the library cannot serve a call:
-    // refuse to load. What was published stays until detach.
-    return processDeviceList != nullptr && status.isNotFatal();
+    processDeviceList = new (deviceListStorage) tDeviceList(status);
+    // Without its mutex the directory cannot serve a call: refuse to load.
+    // What was published stays until detach.
+    return status.isNotFatal();
 }
 
 void detachProcess() noexcept {
-    delete processDeviceList;
-    processDeviceList = nullptr;
-    nQVBRIX000::releaseAllExceptionGlobals();
+    if (processDeviceList != nullptr) {
+        processDeviceList->~tDeviceList();
+        processDeviceList = nullptr;
+    }
 }
 
 } // namespace
@@ -35,10 +37,6 @@ bool handleLoaderCall(std::uint32_t reason) noexcept {
         return attachProcess();
     case kProcessDetach:
         detachProcess();
-        return true;
-    case kThreadDetach:
-        // The ending thread's exception record goes back for reuse.
-        nQVBRIX000::releaseThreadExceptionGlobals();
         return true;
     default:
         return true;

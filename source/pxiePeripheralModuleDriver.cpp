@@ -6,32 +6,22 @@
 #include "source/cacheRefresh.h"
 #include "source/libraryLifetime.h"
 
+#include <cstddef>
 #include <cstring>
-#include <new>
-#include <string_view>
 
 using nQVDORVAX_1_3::getDeviceList;
 using nQVDORVAX_1_3::refreshAndCount;
 using nQVDORVAX_1_3::refreshDeviceList;
 using nQVDORVAX_1_3::tDeviceInfo;
 using nQVDORVAX_1_3::tDeviceKeyView;
+using nQVDORVAX_1_3::nQVBRIX000::tFixedText;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 
-namespace {
+// Nothing here or below throws (the library is built without exceptions):
+// every failure is a status, and each export writes its outputs last, so an
+// error leaves them unwritten.
 
-// Runs an export's body so that no exception leaves the library: a failed
-// allocation becomes kStatusMemoryFull, anything else kStatusSoftwareFault.
-// Bodies write their outputs last, so an error leaves them unwritten.
-template <class tBody>
-void runGuarded(tStatus& status, tBody&& body) noexcept {
-    try {
-        body();
-    } catch (const std::bad_alloc&) {
-        QV_SET_STATUS(status, kStatusMemoryFull);
-    } catch (...) {
-        QV_SET_STATUS(status, kStatusSoftwareFault);
-    }
-}
+namespace {
 
 // A host's record may be short or of a layout newer than ours, so the work is
 // done on a full record of our own that starts with the host's code; the
@@ -69,7 +59,8 @@ bool isUsableHostRecord(const nQVBRIXS100_tStatus* status) noexcept {
     return nQVBRIXS100_holdsCode(status) && nQVBRIXS100_isNotFatalStatus(status);
 }
 
-void copyText(char* target, const std::string& text) noexcept {
+template <std::size_t kMaxLength>
+void copyText(char* target, const tFixedText<kMaxLength>& text) noexcept {
     std::memcpy(target, text.c_str(), text.size() + 1);
 }
 
@@ -84,14 +75,12 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetCount(const char* mfgName, const ch
         QV_SET_STATUS(status, kStatusInvalidParameter);
         return status.getCode();
     }
-    runGuarded(status, [&] {
-        // The count of this call's own refresh, whatever other threads do.
-        const std::uint32_t found =
-            refreshAndCount(getDeviceList(), tDeviceKeyView(mfgName, deviceName), status);
-        if (status.isNotFatal()) {
-            *count = found;
-        }
-    });
+    // The count of this call's own refresh, whatever other threads do.
+    const std::uint32_t found =
+        refreshAndCount(getDeviceList(), tDeviceKeyView(mfgName, deviceName), status);
+    if (status.isNotFatal()) {
+        *count = found;
+    }
     return status.getCode();
 }
 
@@ -102,14 +91,12 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetName(const char* mfgName, const cha
         QV_SET_STATUS(status, kStatusInvalidParameter);
         return status.getCode();
     }
-    runGuarded(status, [&] {
-        const tDeviceInfo found =
-            getDeviceList().getDeviceInfo(tDeviceKeyView(mfgName, deviceName), index, status);
-        if (status.isNotFatal()) {
-            copyText(name, found.descriptiveName);
-            copyText(resourceName, found.resourceName);
-        }
-    });
+    const tDeviceInfo found =
+        getDeviceList().getDeviceInfo(tDeviceKeyView(mfgName, deviceName), index, status);
+    if (status.isNotFatal()) {
+        copyText(name, found.descriptiveName);
+        copyText(resourceName, found.resourceName);
+    }
     return status.getCode();
 }
 
@@ -121,29 +108,27 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const
         QV_SET_STATUS(status, kStatusInvalidParameter);
         return status.getCode();
     }
-    runGuarded(status, [&] {
-        const tDeviceInfo found = getDeviceList().getDeviceInfoByName(name, status);
-        if (status.isFatal()) {
-            return;
-        }
-        switch (property) {
-        case 0:
-            *value = found.identity.attribute0;
-            break;
-        case 100:
-            *value = found.identity.bus;
-            break;
-        case 101:
-            *value = found.identity.attribute101;
-            break;
-        case 102:
-            *value = found.identity.attribute102;
-            break;
-        default:
-            QV_SET_STATUS(status, kStatusInvalidParameter);
-            break;
-        }
-    });
+    const tDeviceInfo found = getDeviceList().getDeviceInfoByName(name, status);
+    if (status.isFatal()) {
+        return status.getCode();
+    }
+    switch (property) {
+    case 0:
+        *value = found.identity.attribute0;
+        break;
+    case 100:
+        *value = found.identity.bus;
+        break;
+    case 101:
+        *value = found.identity.attribute101;
+        break;
+    case 102:
+        *value = found.identity.attribute102;
+        break;
+    default:
+        QV_SET_STATUS(status, kStatusInvalidParameter);
+        break;
+    }
     return status.getCode();
 }
 
@@ -152,8 +137,7 @@ void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status) 
         return;
     }
     tHostStatus hostStatus(status);
-    tStatus& work = hostStatus.get();
-    runGuarded(work, [&] { refreshDeviceList(getDeviceList(), work); });
+    refreshDeviceList(getDeviceList(), hostStatus.get());
 }
 
 void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,
@@ -168,13 +152,10 @@ void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, con
         QV_SET_STATUS(work, kStatusInvalidParameter);
         return;
     }
-    runGuarded(work, [&] {
-        const std::uint32_t found =
-            getDeviceList().getCount(tDeviceKeyView(mfgName, deviceName), work);
-        if (work.isNotFatal()) {
-            *count = found;
-        }
-    });
+    const std::uint32_t found = getDeviceList().getCount(tDeviceKeyView(mfgName, deviceName), work);
+    if (work.isNotFatal()) {
+        *count = found;
+    }
 }
 
 } // extern "C"

@@ -3,8 +3,6 @@
 
 #include "protons/cruntime/narrowDriverText.h"
 
-#include <new>
-
 namespace nQVDORVAX_1_3 {
 
 using nQVBRIX000::tStatus;
@@ -64,26 +62,15 @@ void appendText(char* text, std::size_t& length, const char* piece) noexcept {
     text[length] = '\0';
 }
 
-// Assigns the text; on a failed allocation the name keeps its old value.
-void assignName(std::string& name, const char* text, std::size_t length, tStatus& status) noexcept {
-    try {
-        name.assign(text, length);
-    } catch (const std::bad_alloc&) {
-        QV_SET_STATUS(status, kStatusMemoryFull);
-    }
-}
-
 } // namespace
 
-void tDeviceInfo::setNamePair(const char* newMfgName, const char* newDeviceName) {
-    std::string mfgCopy(newMfgName);
-    std::string deviceCopy(newDeviceName);
-    mfgName.swap(mfgCopy);
-    deviceName.swap(deviceCopy);
+void tDeviceInfo::setNamePair(const char* newMfgName, const char* newDeviceName) noexcept {
+    mfgName.assign(newMfgName);
+    deviceName.assign(newDeviceName);
 }
 
 void tDeviceInfo::setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
-                              const char16_t (&wDeviceName)[kNameTextUnits]) {
+                              const char16_t (&wDeviceName)[kNameTextUnits]) noexcept {
     char narrowMfgName[kMaxNameLength + 1];
     char narrowDeviceName[kMaxNameLength + 1];
     narrowDriverText(wMfgName, kNameTextUnits, narrowMfgName, kMaxNameLength);
@@ -91,7 +78,7 @@ void tDeviceInfo::setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
     setNamePair(narrowMfgName, narrowDeviceName);
 }
 
-void tDeviceInfo::buildDescriptiveName(tStatus& status) noexcept {
+void tDeviceInfo::buildDescriptiveName(const tStatus& status) noexcept {
     if (status.isFatal()) {
         return;
     }
@@ -106,10 +93,10 @@ void tDeviceInfo::buildDescriptiveName(tStatus& status) noexcept {
     appendText(text, length, " #");
     // All 64 bits, never signed: sixteen f digits for all bits set.
     length += nIdentityText::writeHex(identity.idNumber, text + length);
-    assignName(descriptiveName, text, length, status);
+    descriptiveName.assign(text, length);
 }
 
-void tDeviceInfo::buildResourceName(tStatus& status) noexcept {
+void tDeviceInfo::buildResourceName(const tStatus& status) noexcept {
     if (status.isFatal()) {
         return;
     }
@@ -122,7 +109,7 @@ void tDeviceInfo::buildResourceName(tStatus& status) noexcept {
     appendText(text, length, ".");
     length += nIdentityText::writeDecimal(identity.function, text + length);
     appendText(text, length, "::INSTR");
-    assignName(resourceName, text, length, status);
+    resourceName.assign(text, length);
 }
 
 } // namespace nQVDORVAX_1_3

@@ -4,11 +4,11 @@
 #ifndef QVDORVAXU_SOURCE_TDEVICEINFO_H
 #define QVDORVAXU_SOURCE_TDEVICEINFO_H
 
+#include "quarks/tFixedText.h"
 #include "quarks/tStatus.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <type_traits>
 
 namespace nQVDORVAX_1_3 {
@@ -66,52 +66,61 @@ constexpr std::uint32_t zeroExtend(tInteger value) noexcept {
 
 } // namespace nIdentityText
 
+using tHexText = nQVBRIX000::tFixedText<nIdentityText::kHexTextSize - 1>;
+using tDecimalText = nQVBRIX000::tFixedText<nIdentityText::kDecimalTextSize - 1>;
+
 // Lower-case hexadecimal text of the value, no prefix, no leading zeros.
 template <class tInteger>
-std::string toHexString(const tInteger& value) {
+tHexText toHexString(const tInteger& value) noexcept {
     static_assert(nIdentityText::kIsNarrowInteger<tInteger>,
                   "this can only convert int/short/char types to a hex string");
     char text[nIdentityText::kHexTextSize];
-    const std::size_t length = nIdentityText::writeHex(nIdentityText::zeroExtend(value), text);
-    return std::string(text, length);
+    tHexText hexText;
+    hexText.assign(text, nIdentityText::writeHex(nIdentityText::zeroExtend(value), text));
+    return hexText;
 }
 
 // Decimal text of the value, no sign, no leading zeros.
 template <class tInteger>
-std::string toDecimalString(const tInteger& value) {
+tDecimalText toDecimalString(const tInteger& value) noexcept {
     static_assert(nIdentityText::kIsNarrowInteger<tInteger>,
                   "this can only convert int/short/char types to a decimal string");
     char text[nIdentityText::kDecimalTextSize];
-    const std::size_t length = nIdentityText::writeDecimal(nIdentityText::zeroExtend(value), text);
-    return std::string(text, length);
+    tDecimalText decimalText;
+    decimalText.assign(text, nIdentityText::writeDecimal(nIdentityText::zeroExtend(value), text));
+    return decimalText;
 }
 
-// A value: copies carry the identity bytes and all four texts. A new record
-// has zero identity bytes and empty texts.
+// A plain value: its texts are held in place, each as long as its longest
+// text can be, so a record is made, copied and filed without allocating. A
+// new record has zero identity bytes and empty texts.
 class tDeviceInfo {
 public:
-    tModuleIdentity identity{};
-    std::string mfgName;    // key, first part: manufacturer name
-    std::string deviceName; // key, second part: device name
-    std::string descriptiveName;
-    std::string resourceName;
+    using tName = nQVBRIX000::tFixedText<kMaxNameLength>;
 
-    // Replaces the pair with copies of the texts; the record is unchanged
-    // when copying throws.
-    void setNamePair(const char* newMfgName, const char* newDeviceName);
+    tModuleIdentity identity{};
+    tName mfgName;    // key, first part: manufacturer name
+    tName deviceName; // key, second part: device name
+    nQVBRIX000::tFixedText<kMaxDescriptiveNameLength> descriptiveName;
+    nQVBRIX000::tFixedText<kMaxResourceNameLength> resourceName;
+
+    // Replaces the pair with copies of the texts, each cut to kMaxNameLength
+    // bytes.
+    void setNamePair(const char* newMfgName, const char* newDeviceName) noexcept;
     // Replaces the pair with the driver's two name texts, each narrowed to at
     // most kMaxNameLength bytes: Latin-1, or UTF-8 when Latin-1 cannot hold it.
     void setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
-                     const char16_t (&wDeviceName)[kNameTextUnits]);
+                     const char16_t (&wDeviceName)[kNameTextUnits]) noexcept;
 
     // "1234 ab f00 ffff #12a3b4c": the four idWords in hexadecimal, then
-    // idNumber. Nothing happens when the status holds an error; running out
-    // of memory records kStatusMemoryFull and leaves the name as it was.
-    void buildDescriptiveName(nQVBRIX000::tStatus& status) noexcept;
-    // "PXI0::18-13.2::INSTR": bus, device and function in decimal. Same
-    // status rules.
-    void buildResourceName(nQVBRIX000::tStatus& status) noexcept;
+    // idNumber. Nothing happens when the status holds an error.
+    void buildDescriptiveName(const nQVBRIX000::tStatus& status) noexcept;
+    // "PXI0::18-13.2::INSTR": bus, device and function in decimal. Nothing
+    // happens when the status holds an error.
+    void buildResourceName(const nQVBRIX000::tStatus& status) noexcept;
 };
+
+static_assert(std::is_trivially_copyable<tDeviceInfo>::value, "a record copies as plain bytes");
 
 // The record that lookups return when they find nothing.
 extern const tDeviceInfo kEmptyDeviceInfo;

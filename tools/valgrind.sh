@@ -33,12 +33,7 @@ if ! tools/build-preset.sh linux qvunittests; then
 fi
 
 options=(--tool=memcheck --error-exitcode=99 --track-origins=yes --num-callers=30
-    --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
-    # The tests replace operator new and delete, to make allocations fail on
-    # request. Memcheck would otherwise put its own in their place and no
-    # allocation would fail; it still sees every block, through malloc and
-    # free.
-    --soname-synonyms=somalloc=nouserintercepts)
+    --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect)
 program=(build/linux/bin/qvunittests --gtest_brief=1 "${arguments[@]}")
 
 if ! $children; then

@@ -240,18 +240,6 @@ tTrace& tTrace::operator<<(const char* text) noexcept {
     return *this;
 }
 
-tTrace& tTrace::operator<<(const std::string& text) noexcept {
-    return *this << text.c_str();
-}
-
-tTrace& tTrace::operator<<(const std::u16string& text) noexcept {
-    for (const char16_t unit : text) {
-        const char low = static_cast<char>(unit & 0xFF);
-        appendBytes(&low, 1, kNoLimit, nullptr);
-    }
-    return *this;
-}
-
 tTrace& tTrace::operator<<(const tByteRun& bytes) noexcept {
     appendBytes(bytes.address, bytes.count, kNoLimit, nullptr);
     return *this;

@@ -80,8 +80,15 @@ public:
     tTrace& endLine() noexcept;
 
     tTrace& operator<<(const char* text) noexcept;
-    tTrace& operator<<(const std::string& text) noexcept;    // up to its first NUL
-    tTrace& operator<<(const std::u16string& text) noexcept; // low byte of each unit
+    // Up to its first NUL.
+    tTrace& operator<<(const std::string& text) noexcept { return *this << text.c_str(); }
+    // The low byte of each unit.
+    tTrace& operator<<(const std::u16string& text) noexcept {
+        for (const char16_t unit : text) {
+            *this << static_cast<char>(unit & 0xFF);
+        }
+        return *this;
+    }
     tTrace& operator<<(const tByteRun& bytes) noexcept;
     tTrace& operator<<(char character) noexcept;
     tTrace& operator<<(unsigned char character) noexcept;

@@ -8,15 +8,15 @@
 #include <setupapi.h>
 
 #include <cstring>
-#include <vector>
 
 namespace nPlatform {
 
 namespace {
 
-// The device of the set that offers the interface at path.
+// The device of the set that offers the interface at path; when there is
+// none, `error` says why.
 bool findInterfaceDevice(HDEVINFO set, const GUID& interfaceClass, const char* path,
-                         SP_DEVINFO_DATA& device) {
+                         SP_DEVINFO_DATA& device, DWORD& error) {
     SP_DEVICE_INTERFACE_DATA interfaceData{};
     interfaceData.cbSize = sizeof interfaceData;
     for (DWORD index = 0;
@@ -27,13 +27,20 @@ bool findInterfaceDevice(HDEVINFO set, const GUID& interfaceClass, const char* p
         if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) {
             continue;
         }
-        std::vector<unsigned char> block(size + 1, 0);
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(block.data());
+        // One zero byte more than the system is told: the path always ends.
+        auto* detail = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(
+            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size + 1));
+        if (detail == nullptr) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            return false;
+        }
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
         device.cbSize = sizeof device;
-        if (SetupDiGetDeviceInterfaceDetailA(set, &interfaceData, detail, size, nullptr, &device) !=
-                FALSE &&
-            lstrcmpiA(detail->DevicePath, path) == 0) {
+        const bool found = SetupDiGetDeviceInterfaceDetailA(set, &interfaceData, detail, size,
+                                                            nullptr, &device) != FALSE &&
+                           lstrcmpiA(detail->DevicePath, path) == 0;
+        HeapFree(GetProcessHeap(), 0, detail);
+        if (found) {
             return true;
         }
     }
@@ -58,15 +65,11 @@ bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std:
     DWORD required = 0;
     BOOL done = FALSE;
     DWORD error = kErrorNoSuchDeviceInterface;
-    try {
-        if (findInterfaceDevice(set, windowsClass, path, device)) {
-            done = SetupDiGetDeviceRegistryPropertyW(set, &device, property, nullptr,
-                                                     reinterpret_cast<BYTE*>(buffer), bufferBytes,
-                                                     &required);
-            error = GetLastError();
-        }
-    } catch (...) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
+    if (findInterfaceDevice(set, windowsClass, path, device, error)) {
+        done = SetupDiGetDeviceRegistryPropertyW(set, &device, property, nullptr,
+                                                 reinterpret_cast<BYTE*>(buffer), bufferBytes,
+                                                 &required);
+        error = GetLastError();
     }
     if (requiredBytes != nullptr) {
         *requiredBytes = required;

@@ -26,26 +26,4 @@ tHandle currentThreadPseudoHandle() noexcept {
     return GetCurrentThread();
 }
 
-static_assert(TLS_OUT_OF_INDEXES == kNoThreadSlot, "the failed slot");
-
-tThreadSlot allocateThreadSlot() noexcept {
-    return TlsAlloc();
-}
-
-// TlsGetValue sets the last error to 0 when it succeeds: keep the caller's.
-void* threadSlotValue(tThreadSlot slot) noexcept {
-    const DWORD error = GetLastError();
-    void* value = TlsGetValue(slot);
-    SetLastError(error);
-    return value;
-}
-
-void setThreadSlotValue(tThreadSlot slot, void* value) noexcept {
-    TlsSetValue(slot, value);
-}
-
-void freeThreadSlot(tThreadSlot slot) noexcept {
-    TlsFree(slot);
-}
-
 } // namespace nPlatform

@@ -4,12 +4,11 @@
 #include "source/tDeviceInfo.h"
 
 #include <cstdint>
-#include <string>
 
-std::string hexTextOfWideInteger(const std::uint64_t& value) {
+auto hexTextOfWideInteger(const std::uint64_t& value) {
     return nQVDORVAX_1_3::toHexString(value);
 }
 
-std::string decimalTextOfWideInteger(const std::uint64_t& value) {
+auto decimalTextOfWideInteger(const std::uint64_t& value) {
     return nQVDORVAX_1_3::toDecimalString(value);
 }

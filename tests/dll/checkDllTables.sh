@@ -3,8 +3,13 @@
 # Checks the DLL's export table (names and ordinals) and import table (only
 # system DLLs) from its headers, and that its symbol table holds nothing of
 # emulated thread-local storage (MinGW's thread_local, which calls malloc and
-# abort on a thread's first use). With --stripped, for the DLL as shipped,
-# the tables only, and that it has no symbol table left.
+# abort on a thread's first use) nor of the C++ exception machinery, which
+# needs memory, locks and per-thread records when memory has run out: the
+# C++ ABI's runtime functions (__cxa_allocate_exception, __cxa_throw, ...),
+# libstdc++'s emergency pool, the unwinder and its personality routine, and
+# the winpthreads mutexes that libstdc++'s __gthread locks stand on. With
+# --stripped, for the DLL as shipped, the tables only, and that it has no
+# symbol table left.
 # usage: checkDllTables.sh [--stripped] OBJDUMP DLL
 set -euo pipefail
 stripped=false
@@ -50,19 +55,25 @@ done
 [ -n "$imports" ] || { echo "no import table found"; status=1; }
 
 symbols=$("$objdump" -t "$dll")
-emutls=$(grep '__emutls' <<<"$symbols" || true)
+forbidden='__emutls __cxa_ emergency_pool __gxx_personality _Unwind_ __gthr pthread_'
 if $stripped; then
     if grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
         echo "the DLL still has its symbol table"
         status=1
     fi
 elif ! grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
-    echo "no symbol table: emulated thread-local storage cannot be looked for"
+    echo "no symbol table: what the DLL holds cannot be looked for"
     status=1
-elif [ -n "$emutls" ]; then
-    echo "emulated thread-local storage in the DLL:"
-    head -5 <<<"$emutls"
-    status=1
+else
+    names=$(awk 'NF > 0 { print $NF }' <<<"$symbols")
+    for pattern in $forbidden; do
+        found=$(grep -F -- "$pattern" <<<"$names" | sort -u || true)
+        if [ -n "$found" ]; then
+            echo "the DLL holds $pattern:"
+            head -5 <<<"$found"
+            status=1
+        fi
+    done
 fi
 
 [ $status -eq 0 ] && echo "exports and imports as expected:" && printf '%s\n' "$exports" "imports: $imports"

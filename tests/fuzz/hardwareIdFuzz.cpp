@@ -13,11 +13,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <list>
 #include <regex>
 #include <string>
 
 using nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
+using nQVDORVAX_1_3::nQVBRIX000::tArray;
 using nQVDORVAX_1_3::nQVBRIX000::tDevice;
 using nQVDORVAX_1_3::nQVBRIX000::tDeviceFinder;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
@@ -103,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nSimulation::addDevice(device);
 
     tStatus status;
-    std::list<tDevice> found;
+    tArray<tDevice> found;
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, found, status);
     QV_FUZZ_CHECK(status.isSuccess());
     QV_FUZZ_CHECK(found.size() == 1);
-    const tDevice& descriptor = found.front();
-    QV_FUZZ_CHECK(descriptor.getPath() == kPath);
-    QV_FUZZ_CHECK(descriptor.getDescription() == kDescription);
+    const tDevice& descriptor = found[0];
+    QV_FUZZ_CHECK(std::strcmp(descriptor.getPath(), kPath) == 0);
+    QV_FUZZ_CHECK(std::strcmp(descriptor.getDescription(), kDescription) == 0);
 
     // Only the first text of the list counts; a list without any NUL is
     // one text that ends with the property.
@@ -120,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QV_FUZZ_CHECK(nSimulation::openDeviceSetCount() == 0);
     QV_FUZZ_CHECK(nSimulation::liveLocalBlockCount() == 0);
     QV_FUZZ_CHECK(nSimulation::liveHeapBlockCount() == 0);
+    QV_FUZZ_CHECK(nSimulation::livePrivateBlockCount() == 0);
     QV_FUZZ_CHECK(nSimulation::releaseFaultCount() == 0);
     return 0;
 }

@@ -72,7 +72,7 @@ def hardware_id_seeds():
     }
 
 
-# ---- moduleRecord: identity (24), two driver texts (510 each), switches, spared
+# ---- moduleRecord: identity (24), two driver texts (510 each), switches
 
 WORKED_IDENTITY = bytes([0x12, 0x0D, 0x02, 0x21, 0x00, 0x00, 0x07, 0x03,
                          0x34, 0x12, 0xAB, 0x00, 0x00, 0x0F, 0xFF, 0xFF,
@@ -83,10 +83,9 @@ def module_record_seeds():
     full = "Z" * 255  # no NUL unit at all
     wide = "AB\u0100CD"  # stops at the unit above 0xFF
     return {
-        "worked-example": WORKED_IDENTITY + driver_text("ACME") + driver_text("X-1") + u8(0) + u8(0),
-        "longest": b"\xFF" * 24 + driver_text(full) + driver_text(wide) + u8(0) + u8(0),
-        "failing-copies": b"\xFF" * 24 + driver_text(full) + driver_text(full) + u8(3) + u8(1),
-        "error-before-build": WORKED_IDENTITY + driver_text("a") + driver_text("") + u8(4) + u8(0),
+        "worked-example": WORKED_IDENTITY + driver_text("ACME") + driver_text("X-1") + u8(0),
+        "longest": b"\xFF" * 24 + driver_text(full) + driver_text(wide) + u8(0),
+        "error-before-build": WORKED_IDENTITY + driver_text("a") + driver_text("") + u8(1),
     }
 
 

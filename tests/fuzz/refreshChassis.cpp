@@ -332,6 +332,7 @@ std::vector<tInjection> readInjections(tFuzzInput& input) {
         tOperation::deviceIoControl,        tOperation::waitForRequest,
         tOperation::allocateLocal,          tOperation::allocateHeap,
         tOperation::waitForMutex,           tOperation::enterCriticalSection,
+        tOperation::allocatePrivate,
     };
     std::vector<tInjection> injections;
     const unsigned count = input.below(kMaxInjections + 1);

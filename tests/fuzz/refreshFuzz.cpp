@@ -257,6 +257,7 @@ void checkReleased(int sections) {
     QV_FUZZ_CHECK(nSimulation::outstandingRequestCount() == 0);
     QV_FUZZ_CHECK(nSimulation::liveLocalBlockCount() == 0);
     QV_FUZZ_CHECK(nSimulation::liveHeapBlockCount() == 0);
+    QV_FUZZ_CHECK(nSimulation::livePrivateBlockCount() == 0);
     QV_FUZZ_CHECK(nSimulation::releaseFaultCount() == 0);
     QV_FUZZ_CHECK(nSimulation::openMutexCount() == 0);
     QV_FUZZ_CHECK(nSimulation::heldMutexCount() == 0);

@@ -7,7 +7,6 @@
 #include "tests/simulatedPlatform/simulatedGates.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,6 +43,11 @@ int liveHeapBlockCount() {
     return static_cast<int>(devices().heapBlocks.size());
 }
 
+int livePrivateBlockCount() {
+    std::lock_guard<std::mutex> hold(devices().lock);
+    return static_cast<int>(devices().privateBlocks.size());
+}
+
 int releaseFaultCount() {
     std::lock_guard<std::mutex> hold(devices().lock);
     return devices().releaseFaults;
@@ -53,7 +57,7 @@ std::vector<std::string> openedPaths() {
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
     std::vector<std::string> paths;
-    for (const tRawText& path : d.openedPaths) {
+    for (const std::string& path : d.openedPaths) {
         paths.emplace_back(path.begin(), path.end());
     }
     return paths;
@@ -63,7 +67,7 @@ std::vector<tRequest> sentRequests() {
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
     std::vector<tRequest> requests;
-    for (const tRawRequest& request : d.requests) {
+    for (const tSentRequest& request : d.requests) {
         requests.push_back({std::string(request.path.begin(), request.path.end()), request.code,
                             request.inputSize, request.outputSize});
     }
@@ -81,14 +85,8 @@ void resetDevices() {
     d.sets.clear();
     d.files.clear();
     d.pending.clear();
-    for (void* block : d.localBlocks) {
-        std::free(block);
-    }
-    d.localBlocks.clear();
-    for (void* block : d.heapBlocks) {
-        std::free(block);
-    }
-    d.heapBlocks.clear();
+    // The memory blocks stay, and are counted: the library may hold some
+    // across a reset (its directory), and frees them itself.
     d.releaseFaults = 0;
     d.openedPaths.clear();
     d.requests.clear();

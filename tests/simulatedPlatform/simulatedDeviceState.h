@@ -6,7 +6,6 @@
 #define QVDORVAXU_TESTS_SIMULATEDDEVICESTATE_H
 
 #include "platform/platform.h"
-#include "tests/simulatedPlatform/rawAllocator.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
@@ -34,13 +33,6 @@ constexpr std::uint32_t kErrorNoMoreItems = 259;
 constexpr std::uint32_t kErrorIoPending = 997;
 constexpr std::uint32_t kErrorInvalidUserBuffer = 1784;
 
-template <class T>
-using tRawVector = std::vector<T, tRawAllocator<T>>;
-template <class K, class V>
-using tRawMap = std::map<K, V, std::less<K>, tRawAllocator<std::pair<const K, V>>>;
-template <class T>
-using tRawSet = std::set<T, std::less<T>, tRawAllocator<T>>;
-
 struct tModule {
     std::map<std::uint32_t, tAnswer> answers;
 };
@@ -51,13 +43,13 @@ struct tInterfaceEntry {
 };
 
 struct tSet {
-    tRawVector<unsigned> devices; // indices in the tree
-    tRawVector<tInterfaceEntry> interfaces;
+    std::vector<unsigned> devices; // indices in the tree
+    std::vector<tInterfaceEntry> interfaces;
 };
 
 struct tFile {
     const tModule* module;
-    tRawText path;
+    std::string path;
 };
 
 struct tPending {
@@ -68,8 +60,8 @@ struct tPending {
     const tAnswer* answer;
 };
 
-struct tRawRequest {
-    tRawText path;
+struct tSentRequest {
+    std::string path;
     std::uint32_t code;
     std::uint32_t inputSize;
     std::uint32_t outputSize;
@@ -82,14 +74,15 @@ struct tDevices {
     std::map<std::string, tModule, std::less<>> modules;
     // Made while serving the library's calls.
     unsigned lastId = 0; // sets and files share the numbering; never reused
-    tRawMap<unsigned, tSet> sets;
-    tRawMap<unsigned, tFile> files;
-    tRawVector<tPending> pending;
-    tRawSet<void*> localBlocks;
-    tRawSet<void*> heapBlocks;
+    std::map<unsigned, tSet> sets;
+    std::map<unsigned, tFile> files;
+    std::vector<tPending> pending;
+    std::set<void*> localBlocks;
+    std::set<void*> heapBlocks;
+    std::set<void*> privateBlocks;
     int releaseFaults = 0;
-    tRawVector<tRawText> openedPaths;
-    tRawVector<tRawRequest> requests;
+    std::vector<std::string> openedPaths;
+    std::vector<tSentRequest> requests;
 };
 
 // The one state, made on first use.

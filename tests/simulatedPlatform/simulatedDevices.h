@@ -139,9 +139,17 @@ int openDeviceSetCount();
 int openDeviceFileCount();
 // Pending requests not yet waited for (their file may be closed since).
 int outstandingRequestCount();
-// Local and heap blocks allocated and not freed.
+// Local, heap and private blocks allocated and not freed.
 int liveLocalBlockCount();
 int liveHeapBlockCount();
+int livePrivateBlockCount();
+
+// From now on the calling thread's allocations of every family after the
+// first `spared` fail with ERROR_NOT_ENOUGH_MEMORY (8); a negative number
+// ends that. Other threads allocate as before.
+void failAllocationsAfter(long spared);
+// Allocations failed so, on every thread, since the program started.
+long failedAllocationCount();
 // Releases of what is not open or live: a block freed twice, or through the
 // other family, a set destroyed twice, a file closed twice, unknown handles.
 // Nothing is released by such a call.

@@ -15,7 +15,8 @@ namespace nMachine {
 // injected for this occurrence. Takes the machine's lock only for itself.
 bool takeInjection(tOperation operation, std::uint32_t& value);
 
-// Forgets the device tree, the drivers, the sets, the files and the blocks.
+// Forgets the device tree, the drivers, the sets and the files; keeps the
+// blocks.
 void resetDevices();
 
 // Closes a device file; false when the handle is not a device file's.

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The local and heap blocks the library allocates: each of exactly the
-// size asked for, tracked by family until it is freed.
+// The local, heap and private blocks the library allocates: each of exactly
+// the size asked for, tracked by family until it is freed.
 #include "platform/platform.h"
 
 #include "tests/simulatedPlatform/simulatedDeviceState.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,10 +18,28 @@ namespace {
 // Larger blocks are refused.
 constexpr std::size_t kLargestBlock = std::size_t{1} << 28;
 
-void* allocateBlock(tOperation operation, tRawSet<void*> tDevices::*blocks, std::size_t size) {
+thread_local long sparedAllocations = -1; // negative: none fails
+std::atomic<long> failedAllocations{0};
+
+bool failsOnThisThread() {
+    if (sparedAllocations < 0) {
+        return false;
+    }
+    if (sparedAllocations > 0) {
+        --sparedAllocations;
+        return false;
+    }
+    ++failedAllocations;
+    return true;
+}
+
+void* allocateBlock(tOperation operation, std::set<void*> tDevices::*blocks, std::size_t size) {
     std::uint32_t injectedError = 0;
     if (nMachine::takeInjection(operation, injectedError)) {
         return failWith<void*>(injectedError, nullptr);
+    }
+    if (failsOnThisThread()) {
+        return failWith<void*>(kErrorNotEnoughMemory, nullptr);
     }
     // Exactly the size asked for, so that the sanitizers see any overrun;
     // a size no test needs fails as the system would, without asking.
@@ -34,7 +53,7 @@ void* allocateBlock(tOperation operation, tRawSet<void*> tDevices::*blocks, std:
     return block;
 }
 
-void freeBlock(tRawSet<void*> tDevices::*blocks, void* block) {
+void freeBlock(std::set<void*> tDevices::*blocks, void* block) {
     if (block == nullptr) {
         return;
     }
@@ -48,6 +67,15 @@ void freeBlock(tRawSet<void*> tDevices::*blocks, void* block) {
 }
 
 } // namespace
+
+void failAllocationsAfter(long spared) {
+    sparedAllocations = spared;
+}
+
+long failedAllocationCount() {
+    return failedAllocations;
+}
+
 } // namespace nSimulation
 
 namespace nPlatform {
@@ -66,6 +94,14 @@ void* allocateHeap(std::size_t size) noexcept {
 
 void freeHeap(void* block) noexcept {
     nSimulation::freeBlock(&tDevices::heapBlocks, block);
+}
+
+void* allocatePrivate(std::size_t size) noexcept {
+    return nSimulation::allocateBlock(tOperation::allocatePrivate, &tDevices::privateBlocks, size);
+}
+
+void freePrivate(void* block) noexcept {
+    nSimulation::freeBlock(&tDevices::privateBlocks, block);
 }
 
 } // namespace nPlatform

@@ -29,8 +29,8 @@ const tFile* findFile(tDevices& d, nPlatform::tHandle handle, unsigned& id) {
 }
 
 // The file's pending request on the record, or the end. Call with the lock held.
-tRawVector<tPending>::iterator findPending(tDevices& d, unsigned file,
-                                           const nPlatform::tOverlapped* overlapped) {
+std::vector<tPending>::iterator findPending(tDevices& d, unsigned file,
+                                            const nPlatform::tOverlapped* overlapped) {
     return std::find_if(d.pending.begin(), d.pending.end(), [&](const tPending& pending) {
         return pending.file == file && pending.overlapped == overlapped;
     });

@@ -2,7 +2,6 @@
 // The simulated machine: implements the platform boundary in process.
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 
-#include "tests/simulatedPlatform/rawAllocator.h"
 #include "tests/simulatedPlatform/simulatedMachine.h"
 
 #include <array>
@@ -24,7 +23,7 @@ struct tMachine {
     std::mutex lock;
     std::array<unsigned, static_cast<unsigned>(tOperation::count)> calls{};
     std::map<std::pair<tOperation, unsigned>, std::uint32_t> injections;
-    tRawText debugOutput; // written during calls of the library
+    std::string debugOutput; // written during calls of the library
     int openMutexes = 0;
     int heldMutexes = 0;
     int liveSections = 0;
@@ -81,17 +80,6 @@ static_assert(alignof(tSimulatedSection) <= alignof(nPlatform::tCriticalSectionS
 
 thread_local std::uint32_t lastErrorNumber = 0;
 
-// Thread-local storage slots. Freeing a slot clears it for every thread, as
-// on Windows: a thread's value counts only while its generation is the
-// slot's.
-constexpr std::uint32_t kThreadSlots = 8;
-struct tSlotValue {
-    std::uint32_t generation;
-    void* value;
-};
-thread_local tSlotValue slotValues[kThreadSlots] = {};
-std::atomic<std::uint32_t> slotGenerations[kThreadSlots] = {}; // odd while allocated
-
 std::atomic<void (*)()> breakpointHandler{nullptr};
 
 } // namespace
@@ -144,14 +132,6 @@ int heldMutexCount() {
 int criticalSectionMisuseCount() {
     std::lock_guard<std::mutex> hold(machine().lock);
     return machine().sectionMisuses;
-}
-
-int liveThreadSlotCount() {
-    int live = 0;
-    for (const std::atomic<std::uint32_t>& generation : slotGenerations) {
-        live += (generation.load() & 1u) != 0 ? 1 : 0;
-    }
-    return live;
 }
 
 int liveCriticalSectionCount() {
@@ -329,41 +309,6 @@ std::uint32_t currentThreadId() noexcept {
 // The pseudo handle is a constant, as on Windows.
 tHandle currentThreadPseudoHandle() noexcept {
     return reinterpret_cast<tHandle>(static_cast<std::intptr_t>(-2));
-}
-
-tThreadSlot allocateThreadSlot() noexcept {
-    std::uint32_t ignored = 0;
-    if (nSimulation::injected(tOperation::allocateThreadSlot, ignored)) {
-        return kNoThreadSlot;
-    }
-    for (tThreadSlot slot = 0; slot < nSimulation::kThreadSlots; ++slot) {
-        std::uint32_t generation = nSimulation::slotGenerations[slot].load();
-        if ((generation & 1u) == 0 && nSimulation::slotGenerations[slot].compare_exchange_strong(
-                                          generation, generation + 1)) {
-            return slot;
-        }
-    }
-    return kNoThreadSlot;
-}
-
-void* threadSlotValue(tThreadSlot slot) noexcept {
-    if (slot >= nSimulation::kThreadSlots) {
-        return nullptr;
-    }
-    const nSimulation::tSlotValue& held = nSimulation::slotValues[slot];
-    return held.generation == nSimulation::slotGenerations[slot].load() ? held.value : nullptr;
-}
-
-void setThreadSlotValue(tThreadSlot slot, void* value) noexcept {
-    if (slot < nSimulation::kThreadSlots) {
-        nSimulation::slotValues[slot] = {nSimulation::slotGenerations[slot].load(), value};
-    }
-}
-
-void freeThreadSlot(tThreadSlot slot) noexcept {
-    if (slot < nSimulation::kThreadSlots) {
-        ++nSimulation::slotGenerations[slot];
-    }
 }
 
 // A few NTSTATUS values as Windows maps them; the rest it does not know.

@@ -31,13 +31,14 @@ enum class tOperation : unsigned {
     waitForRequest, // the pending request then completes with that error
     allocateLocal,
     allocateHeap,
-    allocateThreadSlot, // injected value: ignored (no slot left)
+    allocatePrivate,
     readDeviceInstanceId,
     count
 };
 
 // Forgets injections, counters and captured output; puts the clock back.
-// Forgets the device tree, the drivers and all they had open, too.
+// Forgets the device tree, the drivers and all they had open, too, but not
+// the memory blocks the library holds.
 void reset();
 
 // Makes the occurrence-th call (from 1, counted since the last reset) of the
@@ -50,9 +51,6 @@ unsigned callCount(tOperation operation);
 // Mutex handles created and not yet closed, and of those the ones held.
 int openMutexCount();
 int heldMutexCount();
-
-// Thread-local storage slots allocated and not yet freed.
-int liveThreadSlotCount();
 
 // Critical sections initialised and not yet deleted.
 int liveCriticalSectionCount();

@@ -204,6 +204,7 @@ TEST_F(CacheRefresh, failureSweep) {
             return {kStatusSoftwareFault, {}};
         case tOperation::allocateLocal:
         case tOperation::allocateHeap:
+        case tOperation::allocatePrivate: // before a module is asked: nothing filed
             return {kStatusMemoryFull, {}};
         case tOperation::enumerateDevice: // the enumeration ends early
             return {kStatusSuccess, firstModules(static_cast<int>(n) - 1)};
@@ -238,9 +239,10 @@ TEST_F(CacheRefresh, failureSweep) {
         tOperation::openInterfaceDeviceSet, tOperation::enumerateDevice,
         tOperation::readDeviceProperty,     tOperation::enumerateInterface,
         tOperation::readInterfaceDetail,    tOperation::allocateLocal,
-        tOperation::allocateHeap,           tOperation::openDeviceFile,
-        tOperation::deviceIoControl,        tOperation::waitForRequest,
-        tOperation::waitForMutex,           tOperation::enterCriticalSection,
+        tOperation::allocateHeap,           tOperation::allocatePrivate,
+        tOperation::openDeviceFile,         tOperation::deviceIoControl,
+        tOperation::waitForRequest,         tOperation::waitForMutex,
+        tOperation::enterCriticalSection,
     };
     // The numbers left with each failure; the locks take a wait result.
     const auto errorsOf = [](tOperation operation) -> std::vector<std::uint32_t> {
@@ -260,21 +262,18 @@ TEST_F(CacheRefresh, failureSweep) {
         nSimulation::reset();
         threeModules();
         EXPECT_TRUE(handleLoaderCall(kProcessAttach));
-        tStatus status;
-        getDeviceList().add(makeRecord("ACME", "X-1", "sentinel"), status);
+        publishRecords(getDeviceList(), {makeRecord("ACME", "X-1", "sentinel")});
     };
-    // A clean run counts the calls of each operation.
+    // A clean run counts the calls of each operation made by the refresh.
     prepare();
-    const unsigned waitsBeforeRefresh = nSimulation::callCount(tOperation::waitForMutex);
-    const unsigned sectionsBeforeRefresh = nSimulation::callCount(tOperation::enterCriticalSection);
-    ASSERT_EQ(updateCache(), kStatusSuccess);
     std::vector<unsigned> calls;
     for (const tOperation operation : operations) {
-        unsigned count = nSimulation::callCount(operation);
-        count -= operation == tOperation::waitForMutex ? waitsBeforeRefresh : 0;
-        count -= operation == tOperation::enterCriticalSection ? sectionsBeforeRefresh : 0;
-        calls.push_back(count);
-        EXPECT_GT(count, 0u) << static_cast<unsigned>(operation);
+        calls.push_back(nSimulation::callCount(operation));
+    }
+    ASSERT_EQ(updateCache(), kStatusSuccess);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        calls[i] = nSimulation::callCount(operations[i]) - calls[i];
+        EXPECT_GT(calls[i], 0u) << static_cast<unsigned>(operations[i]);
     }
     unsigned failurePoints = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -293,18 +292,20 @@ TEST_F(CacheRefresh, failureSweep) {
                 EXPECT_EQ(namesOf("ACME", "X-1"), want.names) << where;
                 EXPECT_EQ(nSimulation::openDeviceSetCount(), 0) << where;
                 EXPECT_EQ(nSimulation::openDeviceFileCount(), 0) << where;
-                EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << where;
-                EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << where;
                 EXPECT_EQ(nSimulation::outstandingRequestCount(), 0) << where;
                 EXPECT_EQ(nSimulation::heldMutexCount(), 0) << where;
                 EXPECT_EQ(nSimulation::criticalSectionMisuseCount(), 0) << where;
+                // The directory's memory goes with it; nothing else may stay.
+                EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+                EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << where;
+                EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << where;
+                EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0) << where;
             }
         }
     }
-    // Memory of the library's own containers and strings runs out at every
-    // allocation in turn: the refresh reports it and keeps the modules filed
-    // before, in order. The test's own destination must not allocate then.
-    capture.keeping = false;
+    // Memory runs out from every allocation on in turn, local and heap
+    // alike: the refresh reports it and keeps the modules filed before, in
+    // order.
     unsigned allocations = 0;
     for (long spared = 0;; ++spared) {
         prepare();
@@ -320,15 +321,17 @@ TEST_F(CacheRefresh, failureSweep) {
         }
         ++allocations;
         EXPECT_EQ(code, kStatusMemoryFull) << "allocation " << spared;
+        // Published in place of the sentinel, whatever was filed.
         const std::vector<std::string> names = namesOf("ACME", "X-1");
-        const bool sentinelOnly = names == std::vector<std::string>{"sentinel"};
-        EXPECT_TRUE(sentinelOnly || names == firstModules(static_cast<int>(names.size())))
-            << "allocation " << spared;
+        EXPECT_EQ(names, firstModules(static_cast<int>(names.size()))) << "allocation " << spared;
         EXPECT_EQ(nSimulation::openDeviceFileCount(), 0);
         EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+        EXPECT_TRUE(handleLoaderCall(kProcessDetach));
+        EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0) << "allocation " << spared;
+        EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0) << "allocation " << spared;
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0) << "allocation " << spared;
     }
     EXPECT_GT(allocations, 0u);
-    capture.keeping = true;
     std::printf("failure sweep: %u platform failure points, %u allocation failure points\n",
                 failurePoints, allocations);
     capture.takePieces();

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,7 @@ public:
     }
     tCaptureDestination& write(const char* text) noexcept override {
         std::lock_guard<std::mutex> hold(lock);
-        if (!keeping) {
-            return *this;
-        }
-        try {
-            pieces.emplace_back(text);
-        } catch (const std::bad_alloc&) {
-            ++dropped; // a test that makes allocations fail
-        }
+        pieces.emplace_back(text);
         return *this;
     }
     void configure(std::int32_t, std::int32_t) noexcept override {}
@@ -59,8 +51,6 @@ public:
     }
 
     int activations = 0;
-    int dropped = 0;
-    bool keeping = true; // false: pieces are thrown away, nothing is allocated
     int deactivations = 0;
     std::size_t piecesAtDeactivation = 0;
 

@@ -3,13 +3,12 @@
 #include "tests/unit/allocationFailure.h"
 #include "tests/unit/deviceScenario.h"
 
-#include <iterator>
-#include <list>
 #include <string>
 #include <vector>
 
 using nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
 using nQVDORVAX_1_3::nQVBRIX000::isEqualGUID;
+using nQVDORVAX_1_3::nQVBRIX000::tArray;
 using nQVDORVAX_1_3::nQVBRIX000::tDevice;
 using nQVDORVAX_1_3::nQVBRIX000::tDeviceFinder;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
@@ -19,9 +18,9 @@ namespace {
 
 class DeviceFinder : public tDeviceTest {
 protected:
-    std::list<tDevice> find(tStatus& status, const char* filter = nullptr,
-                            const nQVBRIXS100_tGUID& guid = kPeripheralModuleInterfaceClass) {
-        std::list<tDevice> devices;
+    tArray<tDevice> find(tStatus& status, const char* filter = nullptr,
+                         const nQVBRIXS100_tGUID& guid = kPeripheralModuleInterfaceClass) {
+        tArray<tDevice> devices;
         tDeviceFinder().findDevices(filter, &guid, devices, status);
         return devices;
     }
@@ -55,13 +54,13 @@ TEST_F(DeviceFinder, twoDevicesGiveTwoDescriptorsInOrder) {
     nSimulation::addDevice(moduleDevice(0, "First module"));
     nSimulation::addDevice(moduleDevice(1, "Second module"));
     tStatus status;
-    const std::list<tDevice> devices = find(status);
+    const tArray<tDevice> devices = find(status);
     ASSERT_TRUE(status.isSuccess());
     ASSERT_EQ(devices.size(), 2u);
-    EXPECT_EQ(devices.front().getPath(), modulePath(0));
-    EXPECT_EQ(devices.front().getDescription(), "First module");
-    EXPECT_EQ(devices.back().getPath(), modulePath(1));
-    EXPECT_EQ(devices.back().getDescription(), "Second module");
+    EXPECT_EQ(devices[0].getPath(), modulePath(0));
+    EXPECT_STREQ(devices[0].getDescription(), "First module");
+    EXPECT_EQ(devices[devices.size() - 1].getPath(), modulePath(1));
+    EXPECT_STREQ(devices[devices.size() - 1].getDescription(), "Second module");
     for (const tDevice& device : devices) {
         EXPECT_TRUE(isEqualGUID(&device.getInterfaceGuid(), &kPeripheralModuleInterfaceClass));
     }
@@ -75,13 +74,13 @@ TEST_F(DeviceFinder, devicesAndInterfacesPairByIndex) {
     nSimulation::addDevice(withoutInterface);
     nSimulation::addDevice(moduleDevice(2));
     tStatus status;
-    const std::list<tDevice> devices = find(status);
+    const tArray<tDevice> devices = find(status);
     EXPECT_TRUE(status.isSuccess());
     ASSERT_EQ(devices.size(), 2u);
     // The second device is paired with the second interface, the third
     // device's: the set has no third interface.
-    EXPECT_EQ(devices.front().getPath(), modulePath(0));
-    EXPECT_EQ(devices.back().getPath(), modulePath(2));
+    EXPECT_EQ(devices[0].getPath(), modulePath(0));
+    EXPECT_EQ(devices[devices.size() - 1].getPath(), modulePath(2));
     const std::vector<std::string> lines = messages();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "SetupDiEnumDeviceInterfacesA failed at index 2: 0x00000103\n");
@@ -110,10 +109,10 @@ TEST_F(DeviceFinder, hardwareIdentifierGivesTheRecord) {
         }
         nSimulation::addDevice(device);
         tStatus status;
-        const std::list<tDevice> devices = find(status);
+        const tArray<tDevice> devices = find(status);
         ASSERT_TRUE(status.isSuccess()) << c.hardwareId;
         ASSERT_EQ(devices.size(), 1u);
-        const nQVBRIXS100_tDevice& record = devices.front().getDeviceRecord();
+        const nQVBRIXS100_tDevice& record = devices[0].getDeviceRecord();
         EXPECT_EQ(record.busType, c.busType) << c.hardwareId;
         EXPECT_EQ(record.vendorId, c.vendorId) << c.hardwareId;
         EXPECT_EQ(record.deviceId, c.deviceId) << c.hardwareId;
@@ -134,10 +133,10 @@ TEST_F(DeviceFinder, busNumberAndAddressAtTheirLimits) {
     device.address = nSimulation::number(0x12AB34CDu);
     nSimulation::addDevice(device);
     tStatus status;
-    const std::list<tDevice> devices = find(status);
+    const tArray<tDevice> devices = find(status);
     ASSERT_TRUE(status.isSuccess());
     ASSERT_EQ(devices.size(), 1u);
-    const nQVBRIXS100_tDevice& record = devices.front().getDeviceRecord();
+    const nQVBRIXS100_tDevice& record = devices[0].getDeviceRecord();
     EXPECT_EQ(record.bus, 0xFF);
     EXPECT_EQ(record.device, 0xAB);
     EXPECT_EQ(record.function, 0xCD);
@@ -161,7 +160,7 @@ TEST_F(DeviceFinder, propertiesEndWhereTheSystemSaysTheyEnd) {
     shorter.description = nSimulation::rawBytes("XY");
     nSimulation::addDevice(shorter);
     tStatus status;
-    const std::list<tDevice> devices = find(status);
+    const tArray<tDevice> devices = find(status);
     ASSERT_TRUE(status.isSuccess());
     ASSERT_EQ(devices.size(), 3u);
     std::vector<std::string> descriptions;
@@ -169,8 +168,8 @@ TEST_F(DeviceFinder, propertiesEndWhereTheSystemSaysTheyEnd) {
         descriptions.push_back(device.getDescription());
     }
     EXPECT_EQ(descriptions, (std::vector<std::string>{"", "ABCDEFGH", "XY"}));
-    EXPECT_EQ(devices.front().getDeviceRecord().busType, 0u);
-    EXPECT_EQ(std::next(devices.begin())->getDeviceRecord().vendorId, 0xABCD);
+    EXPECT_EQ(devices[0].getDeviceRecord().busType, 0u);
+    EXPECT_EQ(devices[1].getDeviceRecord().vendorId, 0xABCD);
     capture.takePieces();
 }
 
@@ -199,7 +198,7 @@ TEST_F(DeviceFinder, aReadThatNeverGetsTheRoomItAsksForFails) {
         nSimulation::addDevice(device);
         nSimulation::setLastError(122);
         tStatus status;
-        const std::list<tDevice> devices = find(status);
+        const tArray<tDevice> devices = find(status);
         EXPECT_EQ(status.getCode(), kStatusSoftwareFault);
         EXPECT_TRUE(devices.empty());
         EXPECT_LT(nSimulation::callCount(tOperation::readDeviceProperty), 10u);
@@ -213,24 +212,24 @@ TEST_F(DeviceFinder, descriptionFilterIsExact) {
     nSimulation::addDevice(moduleDevice(1, "Simulated Digitizer"));
     nSimulation::addDevice(moduleDevice(2, "Simulated digitizer "));
     tStatus status;
-    const std::list<tDevice> devices = find(status, "Simulated digitizer");
+    const tArray<tDevice> devices = find(status, "Simulated digitizer");
     EXPECT_TRUE(status.isSuccess());
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices.front().getPath(), modulePath(0));
+    EXPECT_EQ(devices[0].getPath(), modulePath(0));
     EXPECT_EQ(messages(), std::vector<std::string>{"Device found: Simulated digitizer\n"});
 }
 
 TEST_F(DeviceFinder, aListKeepsWhatItHeldOnSuccessAndIsEmptiedOnError) {
     nSimulation::addDevice(moduleDevice(0));
     tStatus setup;
-    std::list<tDevice> devices = find(setup);
+    tArray<tDevice> devices = find(setup);
     ASSERT_EQ(devices.size(), 1u);
 
     nSimulation::addDevice(moduleDevice(1));
     tStatus status;
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, status);
     ASSERT_EQ(devices.size(), 3u);
-    EXPECT_EQ(devices.front().getPath(), modulePath(0));
+    EXPECT_EQ(devices[0].getPath(), modulePath(0));
 
     nSimulation::injectFailure(tOperation::readInterfaceDetail, 1, 31);
     tStatus failing;
@@ -265,7 +264,7 @@ TEST_F(DeviceFinder, theNullGuidSearchesEverySetupClassOnce) {
     nSimulation::addDevice(classless);
     tStatus status;
     const nQVBRIXS100_tGUID nullGuid{};
-    const std::list<tDevice> devices = find(status, nullptr, nullGuid);
+    const tArray<tDevice> devices = find(status, nullptr, nullGuid);
     EXPECT_TRUE(status.isSuccess());
     ASSERT_EQ(devices.size(), 3u);
     // The first class met is searched first: devices 0 and 2, then 1.
@@ -304,7 +303,7 @@ TEST_F(DeviceFinder, failuresGiveTheirCodesAndEmptyTheList) {
         nSimulation::addDevice(moduleDevice(1));
         nSimulation::injectFailure(c.operation, c.occurrence, c.error);
         tStatus status;
-        std::list<tDevice> devices = find(status);
+        tArray<tDevice> devices = find(status);
         EXPECT_EQ(status.getCode(), c.code)
             << static_cast<unsigned>(c.operation) << " #" << c.occurrence;
         EXPECT_STREQ(status.getFileName(), c.file);
@@ -330,15 +329,37 @@ TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
                               "SetupDiGetDeviceInterfaceDetailA query interface failed\n"});
 }
 
+// The descriptors' texts and the list that holds them run out of memory at
+// each of their allocations in turn: the search ends with kStatusMemoryFull
+// at the container rule's position, holds nothing and frees everything.
 TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
-    nSimulation::addDevice(moduleDevice(0));
-    tStatus status;
-    std::list<tDevice> devices;
-    {
-        nAllocation::tFailAllocations failing;
-        tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, status);
+    for (const unsigned occurrence : {1u, 2u, 3u}) { // description, path, list
+        nSimulation::reset();
+        nSimulation::addDevice(moduleDevice(0));
+        nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
+        tStatus status;
+        const tArray<tDevice> devices = find(status);
+        EXPECT_EQ(status.getCode(), kStatusMemoryFull) << occurrence;
+        EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
+        EXPECT_TRUE(devices.empty());
+        EXPECT_EQ(nSimulation::callCount(tOperation::allocatePrivate), occurrence);
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
+        EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
     }
-    EXPECT_EQ(status.getCode(), kStatusMemoryFull);
-    EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
-    EXPECT_TRUE(devices.empty());
+    // Searching every setup class: the move of a class's finds into the
+    // list, and the list of classes searched.
+    const nQVBRIXS100_tGUID nullGuid{};
+    nSimulation::tSimulatedDevice device = moduleDevice(0);
+    device.interfaces[0].interfaceClass = device.setupClass;
+    for (const unsigned occurrence : {4u, 5u}) {
+        nSimulation::reset();
+        nSimulation::addDevice(device);
+        nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
+        tStatus status;
+        const tArray<tDevice> devices = find(status, nullptr, nullGuid);
+        EXPECT_EQ(status.getCode(), kStatusMemoryFull) << occurrence;
+        EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
+        EXPECT_TRUE(devices.empty());
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
+    }
 }

@@ -4,7 +4,7 @@
 #include "quarks/tStatus.h"
 #include "source/libraryLifetime.h"
 #include "source/tDeviceInfo.h"
-#include "tests/unit/allocationFailure.h"
+#include "tests/unit/deviceRecords.h"
 #include "tests/unit/simulatedTest.h"
 
 #include <array>
@@ -103,30 +103,24 @@ TEST(DeviceInfoNamePair, driverTextsAreNarrowedToAtMost255Bytes) {
         tDeviceInfo record;
         record.setNamePair("old", "names");
         record.setNamePair(texts.wMfgName(), texts.wDeviceName());
-        EXPECT_EQ(record.mfgName, c.mfgName);
-        EXPECT_EQ(record.deviceName, c.deviceName);
-        EXPECT_LE(record.mfgName.size(), kMaxNameLength);
-        EXPECT_LE(record.deviceName.size(), kMaxNameLength);
+        EXPECT_EQ(record.mfgName.c_str(), c.mfgName);
+        EXPECT_EQ(record.deviceName.c_str(), c.deviceName);
+        EXPECT_EQ(record.mfgName.size(), c.mfgName.size());
+        EXPECT_EQ(record.deviceName.size(), c.deviceName.size());
     }
 }
 
-TEST(DeviceInfoNamePair, failedCopyLeavesThePairAsItWas) {
+// Texts handed over as bytes are cut to the longest a name can be.
+TEST(DeviceInfoNamePair, longerTextsAreCutTo255Bytes) {
     tDeviceInfo record;
-    record.setNamePair("ACME", "X-1");
-    const std::string longName(100, 'n');
-    bool thrown = false;
-    {
-        // The first copy succeeds, the second fails.
-        nAllocation::tFailAllocations failing(1);
-        try {
-            record.setNamePair(longName.c_str(), longName.c_str());
-        } catch (const std::bad_alloc&) {
-            thrown = true;
-        }
-    }
-    EXPECT_TRUE(thrown);
-    EXPECT_EQ(record.mfgName, "ACME");
-    EXPECT_EQ(record.deviceName, "X-1");
+    const std::string longest(kMaxNameLength, 'm');
+    record.setNamePair((longest + "cut").c_str(), longest.c_str());
+    EXPECT_EQ(record.mfgName.c_str(), longest);
+    EXPECT_EQ(record.mfgName.size(), kMaxNameLength);
+    EXPECT_EQ(record.deviceName.c_str(), longest);
+    record.setNamePair("", "X");
+    EXPECT_TRUE(record.mfgName.empty());
+    EXPECT_STREQ(record.deviceName.c_str(), "X");
 }
 
 // ---- Number texts
@@ -136,27 +130,29 @@ TEST(NumberTexts, hexadecimalIsLowerCaseWithoutPrefixOrLeadingZeros) {
         {0x0000, "0"},   {0x0001, "1"},    {0x000f, "f"},    {0x00ab, "ab"},
         {0x0f00, "f00"}, {0x1000, "1000"}, {0x1234, "1234"}, {0xffff, "ffff"}};
     for (const auto& c : words) {
-        EXPECT_EQ(toHexString(c.first), c.second);
+        EXPECT_STREQ(toHexString(c.first).c_str(), c.second);
     }
-    EXPECT_EQ(toHexString(std::uint8_t{0xa0}), "a0");
-    EXPECT_EQ(toHexString(std::uint32_t{0xffffffffu}), "ffffffff");
-    EXPECT_EQ(toHexString(std::uint32_t{0x80000000u}), "80000000");
+    EXPECT_STREQ(toHexString(std::uint8_t{0xa0}).c_str(), "a0");
+    EXPECT_STREQ(toHexString(std::uint32_t{0xffffffffu}).c_str(), "ffffffff");
+    EXPECT_STREQ(toHexString(std::uint32_t{0x80000000u}).c_str(), "80000000");
     // Signed values are zero-extended: their bits, never a minus sign.
-    EXPECT_EQ(toHexString(std::int8_t{-1}), "ff");
-    EXPECT_EQ(toHexString(std::int16_t{-2}), "fffe");
-    EXPECT_EQ(toHexString(std::int32_t{-1}), "ffffffff");
+    EXPECT_STREQ(toHexString(std::int8_t{-1}).c_str(), "ff");
+    EXPECT_STREQ(toHexString(std::int16_t{-2}).c_str(), "fffe");
+    EXPECT_STREQ(toHexString(std::int32_t{-1}).c_str(), "ffffffff");
+    EXPECT_EQ(toHexString(std::int32_t{-1}).size(), 8u);
 }
 
 TEST(NumberTexts, decimalHasNoSignOrLeadingZeros) {
     const std::pair<std::uint8_t, const char*> bytes[] = {{0, "0"},   {9, "9"},     {10, "10"},
                                                           {99, "99"}, {100, "100"}, {255, "255"}};
     for (const auto& c : bytes) {
-        EXPECT_EQ(toDecimalString(c.first), c.second);
+        EXPECT_STREQ(toDecimalString(c.first).c_str(), c.second);
     }
-    EXPECT_EQ(toDecimalString(std::uint16_t{65535}), "65535");
-    EXPECT_EQ(toDecimalString(std::uint32_t{4294967295u}), "4294967295");
-    EXPECT_EQ(toDecimalString(std::int8_t{-1}), "255");
-    EXPECT_EQ(toDecimalString(std::int32_t{-1}), "4294967295");
+    EXPECT_STREQ(toDecimalString(std::uint16_t{65535}).c_str(), "65535");
+    EXPECT_STREQ(toDecimalString(std::uint32_t{4294967295u}).c_str(), "4294967295");
+    EXPECT_STREQ(toDecimalString(std::int8_t{-1}).c_str(), "255");
+    EXPECT_STREQ(toDecimalString(std::int32_t{-1}).c_str(), "4294967295");
+    EXPECT_EQ(toDecimalString(std::int32_t{-1}).size(), 10u);
 }
 
 // ---- Descriptive name and resource name
@@ -175,9 +171,9 @@ TEST(IdentityStrings, workedExampleByteForByte) {
     EXPECT_EQ(record.identity.idWords[3], 0xffffu);
     EXPECT_EQ(record.identity.idNumber, 0x12a3b4cu);
     buildNames(record);
-    EXPECT_EQ(record.descriptiveName, "1234 ab f00 ffff #12a3b4c");
+    EXPECT_STREQ(record.descriptiveName.c_str(), "1234 ab f00 ffff #12a3b4c");
     EXPECT_EQ(record.descriptiveName.size(), 25u);
-    EXPECT_EQ(record.resourceName, "PXI0::18-13.2::INSTR");
+    EXPECT_STREQ(record.resourceName.c_str(), "PXI0::18-13.2::INSTR");
 }
 
 TEST(IdentityStrings, formedFromTheIdentityRecord) {
@@ -210,10 +206,10 @@ TEST(IdentityStrings, formedFromTheIdentityRecord) {
         SCOPED_TRACE(c.label);
         tDeviceInfo record = recordOf(c.bytes);
         buildNames(record);
-        EXPECT_EQ(record.descriptiveName, c.descriptiveName);
-        EXPECT_EQ(record.resourceName, c.resourceName);
-        EXPECT_LE(record.descriptiveName.size(), kMaxDescriptiveNameLength);
-        EXPECT_LE(record.resourceName.size(), kMaxResourceNameLength);
+        EXPECT_STREQ(record.descriptiveName.c_str(), c.descriptiveName);
+        EXPECT_STREQ(record.resourceName.c_str(), c.resourceName);
+        EXPECT_EQ(record.descriptiveName.size(), std::strlen(c.descriptiveName));
+        EXPECT_EQ(record.resourceName.size(), std::strlen(c.resourceName));
     }
     EXPECT_EQ(std::string(cases[1].descriptiveName).size(), kMaxDescriptiveNameLength);
     EXPECT_EQ(std::string(cases[1].resourceName).size(), kMaxResourceNameLength);
@@ -224,8 +220,8 @@ TEST(IdentityStrings, buildingAgainReplacesTheNames) {
     buildNames(record);
     record.identity = {};
     buildNames(record);
-    EXPECT_EQ(record.descriptiveName, "0 0 0 0 #0");
-    EXPECT_EQ(record.resourceName, "PXI0::0-0.0::INSTR");
+    EXPECT_STREQ(record.descriptiveName.c_str(), "0 0 0 0 #0");
+    EXPECT_STREQ(record.resourceName.c_str(), "PXI0::0-0.0::INSTR");
 }
 
 TEST(IdentityStrings, statusHoldingAnErrorLeavesTheNamesAlone) {
@@ -242,8 +238,8 @@ TEST(IdentityStrings, statusHoldingAnErrorLeavesTheNamesAlone) {
     built.identity = {};
     built.buildDescriptiveName(failed);
     built.buildResourceName(failed);
-    EXPECT_EQ(built.descriptiveName, "1234 ab f00 ffff #12a3b4c");
-    EXPECT_EQ(built.resourceName, "PXI0::18-13.2::INSTR");
+    EXPECT_STREQ(built.descriptiveName.c_str(), "1234 ab f00 ffff #12a3b4c");
+    EXPECT_STREQ(built.resourceName.c_str(), "PXI0::18-13.2::INSTR");
 
     EXPECT_EQ(failed.getCode(), kStatusHardwareFault);
     EXPECT_STREQ(failed.getFileName(), "earlier.cpp");
@@ -256,28 +252,9 @@ TEST(IdentityStrings, warningDoesNotStopTheNames) {
     tDeviceInfo record = recordOf(kWorkedExample);
     record.buildDescriptiveName(warned);
     record.buildResourceName(warned);
-    EXPECT_EQ(record.descriptiveName, "1234 ab f00 ffff #12a3b4c");
-    EXPECT_EQ(record.resourceName, "PXI0::18-13.2::INSTR");
+    EXPECT_STREQ(record.descriptiveName.c_str(), "1234 ab f00 ffff #12a3b4c");
+    EXPECT_STREQ(record.resourceName.c_str(), "PXI0::18-13.2::INSTR");
     EXPECT_EQ(warned.getCode(), kStatusIOPending);
-}
-
-TEST(IdentityStrings, outOfMemoryIsRecordedAndTheNameKept) {
-    // Both names are longer than a string's inline buffer: assigning allocates.
-    tDeviceInfo record = recordOf(kWorkedExample);
-    tStatus descriptive;
-    tStatus resource;
-    {
-        nAllocation::tFailAllocations failing;
-        record.buildDescriptiveName(descriptive);
-        record.buildResourceName(resource);
-    }
-    for (const tStatus* status : {&descriptive, &resource}) {
-        EXPECT_EQ(status->getCode(), kStatusMemoryFull);
-        EXPECT_STREQ(status->getComponentName(), "qvdorvaxu");
-        EXPECT_STREQ(status->getFileName(), "source/tDeviceInfo.cpp");
-    }
-    EXPECT_TRUE(record.descriptiveName.empty());
-    EXPECT_TRUE(record.resourceName.empty());
 }
 
 // ---- The names as the host receives them
@@ -296,9 +273,7 @@ TEST_F(IdentityThroughExports, hostGetsTheNamesAndPropertiesOfTheWorkedExample) 
     tDeviceInfo record = recordOf(kWorkedExample);
     record.setNamePair(texts.wMfgName(), texts.wDeviceName());
     buildNames(record);
-    tStatus status;
-    getDeviceList().add(record, status);
-    ASSERT_TRUE(status.isSuccess());
+    publishRecords(getDeviceList(), {record});
 
     char name[kMaxDescriptiveNameLength + 1];
     char resourceName[kMaxResourceNameLength + 1];

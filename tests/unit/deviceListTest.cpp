@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "source/tDeviceList.h"
+#include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/simulatedTest.h"
 
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 
 using nQVDORVAX_1_3::tDeviceInfo;
 using nQVDORVAX_1_3::tDeviceKeyView;
 using nQVDORVAX_1_3::tDeviceList;
+using nQVDORVAX_1_3::tDeviceRecords;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 using nSimulation::tOperation;
 
@@ -20,14 +23,12 @@ protected:
     tStatus setup;
     tDeviceList list{setup};
 
-    void addAll() {
-        tStatus status;
-        list.add(makeRecord("ACME", "X-1", "1 0 0 0 #1", 1), status);
-        list.add(makeRecord("Other", "Y-2", "1 0 0 0 #9", 9), status);
-        list.add(makeRecord("acme", "x-1", "2 0 0 0 #2", 2), status);
-        list.add(makeRecord("ACME", "X-2", "3 0 0 0 #3", 3), status);
-        list.add(makeRecord("Acme", "X-1", "4 0 0 0 #4", 4), status);
-        ASSERT_TRUE(status.isSuccess());
+    void publishAll() {
+        publishRecords(list, {makeRecord("ACME", "X-1", "1 0 0 0 #1", 1),
+                              makeRecord("Other", "Y-2", "1 0 0 0 #9", 9),
+                              makeRecord("acme", "x-1", "2 0 0 0 #2", 2),
+                              makeRecord("ACME", "X-2", "3 0 0 0 #3", 3),
+                              makeRecord("Acme", "X-1", "4 0 0 0 #4", 4)});
     }
 
     std::uint32_t count(const char* mfgName, const char* deviceName) {
@@ -36,12 +37,23 @@ protected:
         EXPECT_TRUE(status.isSuccess());
         return found;
     }
+
+    // The records of one scan, filed in this order.
+    static tDeviceRecords built(std::initializer_list<tDeviceInfo> records) {
+        tStatus status;
+        tDeviceRecords filed;
+        for (const tDeviceInfo& record : records) {
+            filed.file(record, status);
+        }
+        EXPECT_TRUE(status.isSuccess());
+        return filed;
+    }
 };
 
 } // namespace
 
 TEST_F(DeviceList, countsGroupsWithoutRegardToCase) {
-    addAll();
+    publishAll();
     EXPECT_EQ(count("acme", "x-1"), 3u);
     EXPECT_EQ(count("ACME", "X-1"), 3u);
     EXPECT_EQ(count("AcMe", "x-2"), 1u);
@@ -51,19 +63,19 @@ TEST_F(DeviceList, countsGroupsWithoutRegardToCase) {
     EXPECT_EQ(count("ACM", "X-1"), 0u);
 }
 
-TEST_F(DeviceList, groupKeepsTheOrderOfAdding) {
-    addAll();
+TEST_F(DeviceList, groupKeepsTheOrderOfFiling) {
+    publishAll();
     const char* expected[] = {"1 0 0 0 #1", "2 0 0 0 #2", "4 0 0 0 #4"};
     for (std::int32_t index = 1; index <= 3; ++index) {
         tStatus status;
         const tDeviceInfo found = list.getDeviceInfo(tDeviceKeyView("acme", "X-1"), index, status);
         EXPECT_TRUE(status.isSuccess());
-        EXPECT_EQ(found.descriptiveName, expected[index - 1]) << index;
+        EXPECT_STREQ(found.descriptiveName.c_str(), expected[index - 1]) << index;
     }
 }
 
 TEST_F(DeviceList, indexOutsideTheGroup) {
-    addAll();
+    publishAll();
     struct tCase {
         std::int32_t index;
         std::int32_t code;
@@ -100,11 +112,13 @@ TEST_F(DeviceList, indexZeroIsCheckedBeforeTheStatusButKeepsAnEarlierError) {
 }
 
 TEST_F(DeviceList, byNameIsExactAndFirstInKeyOrder) {
-    addAll();
-    // "1 0 0 0 #1" (ACME/X-1) and "1 0 0 0 #9" (Other/Y-2) differ; add a
-    // second "1 0 0 0 #9" in an earlier group, later in time.
+    // "1 0 0 0 #9" twice: in Other / Y-2, and in the earlier group AAA / Z,
+    // filed later.
+    publishRecords(list, {makeRecord("ACME", "X-1", "1 0 0 0 #1", 1),
+                          makeRecord("Other", "Y-2", "1 0 0 0 #9", 9),
+                          makeRecord("Acme", "X-1", "4 0 0 0 #4", 4),
+                          makeRecord("AAA", "Z", "1 0 0 0 #9", 77)});
     tStatus status;
-    list.add(makeRecord("AAA", "Z", "1 0 0 0 #9", 77), status);
     const tDeviceInfo found = list.getDeviceInfoByName("1 0 0 0 #9", status);
     EXPECT_TRUE(status.isSuccess());
     EXPECT_EQ(found.identity.bus, 77);
@@ -118,44 +132,73 @@ TEST_F(DeviceList, byNameIsExactAndFirstInKeyOrder) {
 }
 
 // Two groups of one manufacturer, told apart by the device name only: the
-// group first in key order answers, though it was filled later.
+// group first in key order answers, though it was filed later.
 TEST_F(DeviceList, byNameTakesTheFirstGroupOfOneManufacturer) {
+    publishRecords(list, {makeRecord("ACME", "X-2", "5 0 0 0 #5", 2),
+                          makeRecord("ACME", "X-1", "5 0 0 0 #5", 1)});
     tStatus status;
-    list.add(makeRecord("ACME", "X-2", "5 0 0 0 #5", 2), status);
-    list.add(makeRecord("ACME", "X-1", "5 0 0 0 #5", 1), status);
     EXPECT_EQ(list.getDeviceInfoByName("5 0 0 0 #5", status).identity.bus, 1);
     EXPECT_TRUE(status.isSuccess());
 }
 
 TEST_F(DeviceList, byNameIsCaseSensitive) {
+    publishRecords(list, {makeRecord("ACME", "X-1", "1234 ab f00 ffff #12a3b4c")});
     tStatus status;
-    list.add(makeRecord("ACME", "X-1", "1234 ab f00 ffff #12a3b4c"), status);
     list.getDeviceInfoByName("1234 AB F00 FFFF #12A3B4C", status);
     EXPECT_EQ(status.getCode(), kStatusResourceNotFound);
 }
 
-TEST_F(DeviceList, clearRemovesEverything) {
-    addAll();
+// A later scan replaces the records whole and gets back those it replaced;
+// an older scan that comes after it publishes nothing and gets its own back.
+TEST_F(DeviceList, publishingHandsBackWhatItDidNotKeep) {
+    const std::uint64_t older = list.beginScan();
+    const std::uint64_t newer = list.beginScan();
     tStatus status;
-    list.clear(status);
+    tDeviceRecords first = list.publish(built({makeRecord("ACME", "X-1", "first")}), older, status);
+    EXPECT_EQ(first.size(), 0u);
+    const tDeviceRecords replaced = list.publish(
+        built({makeRecord("ACME", "X-1", "second"), makeRecord("ACME", "X-1", "third")}), newer,
+        status);
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_STREQ(replaced.find(tDeviceKeyView("ACME", "X-1"), 1)->descriptiveName.c_str(), "first");
+    const tDeviceRecords refused =
+        list.publish(built({makeRecord("ACME", "X-1", "late")}), older, status);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_STREQ(refused.find(tDeviceKeyView("ACME", "X-1"), 1)->descriptiveName.c_str(), "late");
     EXPECT_TRUE(status.isSuccess());
-    EXPECT_EQ(count("ACME", "X-1"), 0u);
-    list.getDeviceInfoByName("1 0 0 0 #1", status);
-    EXPECT_EQ(status.getCode(), kStatusResourceNotFound);
+    EXPECT_EQ(count("ACME", "X-1"), 2u);
 }
 
-TEST_F(DeviceList, everyOperationHoldsTheMutexAndDoesNothingOnAnError) {
-    addAll();
-    const tDeviceInfo extra = makeRecord("ACME", "X-1", "9 9 9 9 #9");
+// A scan that failed still publishes what it filed; a wait that fails
+// publishes nothing, hands the records back and adds its error.
+TEST_F(DeviceList, publishingDespiteTheScansErrorButNotWithoutTheMutex) {
+    tStatus scanFailed;
+    scanFailed.setCode(kStatusHardwareFault, "qvdorvaxu", "scan.cpp", 5);
+    list.publish(built({makeRecord("ACME", "X-1", "kept")}), list.beginScan(), scanFailed);
+    EXPECT_EQ(scanFailed.getCode(), kStatusHardwareFault);
+    EXPECT_EQ(count("ACME", "X-1"), 1u);
+
+    nSimulation::injectFailure(tOperation::waitForMutex, 1,
+                               static_cast<std::uint32_t>(nPlatform::tWaitResult::failed));
+    tStatus status;
+    const tDeviceRecords back =
+        list.publish(built({makeRecord("ACME", "X-1", "a"), makeRecord("ACME", "X-1", "b")}),
+                     list.beginScan(), status);
+    EXPECT_EQ(status.getCode(), kStatusWaitFailed);
+    EXPECT_EQ(back.size(), 2u);
+    EXPECT_EQ(count("ACME", "X-1"), 1u);
+    EXPECT_EQ(nSimulation::heldMutexCount(), 0);
+}
+
+TEST_F(DeviceList, everyLookupHoldsTheMutexAndDoesNothingOnAnError) {
+    publishAll();
     const std::function<void(tStatus&)> operations[] = {
-        [&](tStatus& s) { list.clear(s); },
-        [&](tStatus& s) { list.add(extra, s); },
         [&](tStatus& s) { list.getCount(tDeviceKeyView("ACME", "X-1"), s); },
         [&](tStatus& s) { list.getDeviceInfo(tDeviceKeyView("ACME", "X-1"), 1, s); },
         [&](tStatus& s) { list.getDeviceInfoByName("1 0 0 0 #1", s); },
     };
     for (const auto& operation : operations) {
-        // A fatal status on entry: no wait, no change.
+        // A fatal status on entry: no wait.
         const unsigned waitsBefore = nSimulation::callCount(tOperation::waitForMutex);
         tStatus failed;
         failed.setCode(-52010, "qvdorvaxu", "x.cpp", 3);
@@ -164,7 +207,7 @@ TEST_F(DeviceList, everyOperationHoldsTheMutexAndDoesNothingOnAnError) {
         EXPECT_EQ(failed.getLineNumber(), 3u);
         EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), waitsBefore);
 
-        // A wait that fails: the map is not touched.
+        // A wait that fails: the records are not read.
         nSimulation::injectFailure(tOperation::waitForMutex, 1,
                                    static_cast<std::uint32_t>(nPlatform::tWaitResult::failed));
         tStatus status;
@@ -172,40 +215,42 @@ TEST_F(DeviceList, everyOperationHoldsTheMutexAndDoesNothingOnAnError) {
         EXPECT_EQ(status.getCode(), kStatusWaitFailed);
         EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), waitsBefore + 1);
         EXPECT_EQ(nSimulation::heldMutexCount(), 0);
-        EXPECT_EQ(count("ACME", "X-1"), 3u);
     }
-    // And with a working wait, each operation waits once and releases.
+    // And with a working wait, each lookup waits once and releases.
     for (const auto& operation : operations) {
         const unsigned waitsBefore = nSimulation::callCount(tOperation::waitForMutex);
         tStatus status;
         operation(status);
+        EXPECT_TRUE(status.isSuccess());
         EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), waitsBefore + 1);
         EXPECT_EQ(nSimulation::heldMutexCount(), 0);
     }
 }
 
-TEST_F(DeviceList, destructionClosesTheMutex) {
+TEST_F(DeviceList, destructionClosesTheMutexAndFreesTheRecords) {
     const int before = nSimulation::openMutexCount();
     {
         tStatus status;
         tDeviceList own(status);
-        own.add(makeRecord("A", "B", "C"), status);
+        publishRecords(own, {makeRecord("A", "B", "C")});
         EXPECT_EQ(nSimulation::openMutexCount(), before + 1);
+        EXPECT_GT(nSimulation::livePrivateBlockCount(), 0);
     }
     EXPECT_EQ(nSimulation::openMutexCount(), before);
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
 }
 
 TEST(DeviceInfo, isAValue) {
     tDeviceInfo original = makeRecord("ACME", "X-1", "1 2 3 4 #5", 18);
     tDeviceInfo copy = original;
     copy.setNamePair("Other", "Z");
-    copy.descriptiveName += "changed";
-    copy.resourceName.clear();
+    copy.descriptiveName.assign("changed");
+    copy.resourceName.assign("");
     copy.identity.bus = 1;
-    EXPECT_EQ(original.mfgName, "ACME");
-    EXPECT_EQ(original.deviceName, "X-1");
-    EXPECT_EQ(original.descriptiveName, "1 2 3 4 #5");
-    EXPECT_EQ(original.resourceName, "PXI0::18-0.0::INSTR");
+    EXPECT_STREQ(original.mfgName.c_str(), "ACME");
+    EXPECT_STREQ(original.deviceName.c_str(), "X-1");
+    EXPECT_STREQ(original.descriptiveName.c_str(), "1 2 3 4 #5");
+    EXPECT_STREQ(original.resourceName.c_str(), "PXI0::18-0.0::INSTR");
     EXPECT_EQ(original.identity.bus, 18);
 
     const tDeviceInfo empty;
@@ -215,4 +260,5 @@ TEST(DeviceInfo, isAValue) {
     }
     EXPECT_TRUE(empty.mfgName.empty() && empty.deviceName.empty() &&
                 empty.descriptiveName.empty() && empty.resourceName.empty());
+    EXPECT_STREQ(empty.mfgName.c_str(), "");
 }

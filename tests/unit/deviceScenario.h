@@ -83,6 +83,7 @@ protected:
         EXPECT_EQ(nSimulation::outstandingRequestCount(), 0);
         EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0);
         EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
         EXPECT_EQ(nSimulation::releaseFaultCount(), 0);
         tProcessTraceTest::TearDown();
     }

@@ -11,6 +11,7 @@
 #include "tests/unit/simulatedTest.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 using nQVDORVAX_1_3::getDeviceList;
@@ -84,15 +85,13 @@ protected:
         EXPECT_EQ(nSimulation::heldMutexCount(), 0);
     }
 
-    static void add(const tDeviceInfo& record) {
-        tStatus status;
-        getDeviceList().add(record, status);
-        ASSERT_TRUE(status.isSuccess());
+    static void publish(std::initializer_list<tDeviceInfo> records) {
+        publishRecords(getDeviceList(), records);
     }
 
     static tDeviceInfo workedExample() {
         tDeviceInfo record = makeRecord("ACME", "X-1", "1234 ab f00 ffff #12a3b4c", 18);
-        record.resourceName = "PXI0::18-13.2::INSTR";
+        record.resourceName.assign("PXI0::18-13.2::INSTR");
         record.identity.device = 13;
         record.identity.function = 2;
         record.identity.attribute102 = 33;
@@ -125,7 +124,7 @@ TEST_F(Exports, emptyDirectoryBeforeAnyRefresh) {
 }
 
 TEST_F(Exports, namesAreFoundWithoutRegardToCase) {
-    add(workedExample());
+    publish({workedExample()});
     EXPECT_EQ(countNoCache("acme", "x-1"), 1u);
     tNameBuffers buffers;
     ASSERT_EQ(PXISA_PeripheralModule_GetName("acme", "x-1", 1, buffers.name, buffers.resourceName),
@@ -138,9 +137,8 @@ TEST_F(Exports, namesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(Exports, getNameByIndex) {
-    add(makeRecord("ACME", "X-1", "first", 1));
-    add(makeRecord("Other", "X-1", "elsewhere", 5));
-    add(makeRecord("acme", "X-1", "second", 2));
+    publish({makeRecord("ACME", "X-1", "first", 1), makeRecord("Other", "X-1", "elsewhere", 5),
+             makeRecord("acme", "X-1", "second", 2)});
     ASSERT_EQ(countNoCache("ACME", "X-1"), 2u);
     struct tCase {
         int index;
@@ -165,7 +163,7 @@ TEST_F(Exports, getNameByIndex) {
 }
 
 TEST_F(Exports, getInformationAnswersFourProperties) {
-    add(workedExample());
+    publish({workedExample()});
     const char* name = "1234 ab f00 ffff #12a3b4c";
     const std::pair<unsigned, unsigned> known[] = {{0, 7}, {100, 18}, {101, 3}, {102, 33}};
     for (const auto& property : known) {
@@ -181,40 +179,44 @@ TEST_F(Exports, getInformationAnswersFourProperties) {
 }
 
 TEST_F(Exports, hostStatusHoldingAnErrorIsLeftAlone) {
-    add(workedExample());
+    publish({workedExample()});
     tHostBlock host(164, -52009);
     unsigned count = 5;
     qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, host.record());
     EXPECT_EQ(count, 5u);
     EXPECT_EQ(host.code(), -52009);
     EXPECT_TRUE(host.markedFrom(8));
-    EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), 1u); // only the add
+    EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), 1u); // only the publish
 }
 
-TEST_F(Exports, outOfMemoryBecomesMemoryFullAndReleasesTheMutex) {
-    // Long texts do not fit a string's inline buffer: copying them allocates.
-    tDeviceInfo record = makeRecord("ACME", "X-1", "ffff ffff ffff ffff #ffffffffffffffff");
-    add(record);
+// The lookups copy records that hold their texts in place: they need no
+// memory and answer as ever when none can be had.
+TEST_F(Exports, lookupsNeedNoMemory) {
+    const tDeviceInfo record =
+        makeRecord("ACME", "X-1", "ffff ffff ffff ffff #ffffffffffffffff", 7);
+    publish({record});
     tNameBuffers buffers;
-    int code = 0;
-    {
-        nAllocation::tFailAllocations failing;
-        code = PXISA_PeripheralModule_GetName("ACME", "X-1", 1, buffers.name, buffers.resourceName);
-    }
-    EXPECT_EQ(code, kStatusMemoryFull);
-    EXPECT_TRUE(buffers.untouched());
-    EXPECT_EQ(nSimulation::heldMutexCount(), 0);
     unsigned value = 0;
+    unsigned count = 0;
+    tStatus status;
+    const long failedBefore = nAllocation::failedCount();
     {
         nAllocation::tFailAllocations failing;
-        code = PXISA_PeripheralModule_GetInformation(record.descriptiveName.c_str(), "", 0, &value);
+        EXPECT_EQ(
+            PXISA_PeripheralModule_GetName("ACME", "X-1", 1, buffers.name, buffers.resourceName),
+            kStatusSuccess);
+        EXPECT_EQ(
+            PXISA_PeripheralModule_GetInformation(record.descriptiveName.c_str(), "", 100, &value),
+            kStatusSuccess);
+        qvPeripheralModule_GetCount_NoCache("acme", "x-1", &count, status);
     }
-    EXPECT_EQ(code, kStatusMemoryFull);
-    EXPECT_EQ(nSimulation::heldMutexCount(), 0);
-    // The directory is intact afterwards.
-    EXPECT_EQ(PXISA_PeripheralModule_GetName("ACME", "X-1", 1, buffers.name, buffers.resourceName),
-              kStatusSuccess);
+    EXPECT_EQ(nAllocation::failedCount(), failedBefore);
     EXPECT_STREQ(buffers.name, "ffff ffff ffff ffff #ffffffffffffffff");
+    EXPECT_STREQ(buffers.resourceName, "PXI0::7-0.0::INSTR");
+    EXPECT_EQ(value, 7u);
+    EXPECT_TRUE(status.isSuccess());
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(nSimulation::heldMutexCount(), 0);
 }
 
 TEST(LibraryLifetime, attachFailsWhenTheCacheMutexCannotBeCreated) {
@@ -228,14 +230,17 @@ TEST(LibraryLifetime, attachFailsWhenTheCacheMutexCannotBeCreated) {
     EXPECT_EQ(nSimulation::openMutexCount(), 0);
 }
 
-TEST(LibraryLifetime, attachFailsWhenTheDirectoryCannotBeAllocated) {
+// The directory lives in the library's own storage: attaching needs the
+// cache mutex and no memory.
+TEST(LibraryLifetime, attachNeedsNoMemory) {
     nSimulation::reset();
-    bool attached = true;
+    bool attached = false;
     {
         nAllocation::tFailAllocations failing;
         attached = handleLoaderCall(kProcessAttach);
     }
-    EXPECT_FALSE(attached);
+    EXPECT_TRUE(attached);
+    EXPECT_EQ(nSimulation::openMutexCount(), 1);
     EXPECT_TRUE(handleLoaderCall(kProcessDetach));
     EXPECT_EQ(nSimulation::openMutexCount(), 0);
 }

@@ -424,30 +424,33 @@ TEST_F(SimulatedDevices, resetForgetsTheTreeAndTheModules) {
     EXPECT_EQ(nSimulation::lastErrorOfThread(), 2u);
 }
 
-// The library's calls do not allocate through operator new, so a test can
-// make the library's own allocations fail around them.
-TEST_F(SimulatedDevices, callsWorkWhileTheCallersAllocationsFail) {
+// Allocations made to fail on one thread: its blocks after the spared ones
+// fail as the system's do, every other call of the machine works, and other
+// threads allocate as before.
+TEST_F(SimulatedDevices, failingAllocationsHitOnlyTheBlocksOfTheirThread) {
     nSimulation::addDevice(deviceWith({{kModules, "m"}}));
-    nSimulation::setAnswer("m", 0x226000, nSimulation::answerLater("id"));
     const long failedBefore = nAllocation::failedCount();
     {
-        nAllocation::tFailAllocations failing;
+        nAllocation::tFailAllocations failing(1);
+        void* spared = nPlatform::allocateHeap(4);
+        EXPECT_NE(spared, nullptr);
+        nSimulation::setLastError(0);
+        EXPECT_EQ(nPlatform::allocateLocal(4), nullptr);
+        EXPECT_EQ(nSimulation::lastErrorOfThread(), 8u);
+        EXPECT_EQ(nPlatform::allocateHeap(4), nullptr);
         nPlatform::tDeviceSet set = nPlatform::openInterfaceDeviceSet(kModules);
         EXPECT_NE(set, nullptr);
-        void* block = nPlatform::allocateLocal(4);
-        nPlatform::tHandle file = nPlatform::openDeviceFile("m");
-        char output[2];
-        std::uint32_t count = 0;
-        nPlatform::tOverlapped overlapped{};
-        nPlatform::deviceIoControl(file, 0x226000, nullptr, 0, output, 2, &count, &overlapped);
-        EXPECT_TRUE(nPlatform::waitForRequest(file, &overlapped, &count));
-        nPlatform::outputDebugString("traced\n");
-        nPlatform::closeHandle(file);
-        nPlatform::freeLocal(block);
         nPlatform::destroyDeviceSet(set);
+        void* other = nullptr;
+        std::thread([&other] { other = nPlatform::allocateHeap(4); }).join();
+        EXPECT_NE(other, nullptr);
+        nPlatform::freeHeap(other);
+        nPlatform::freeHeap(spared);
     }
-    EXPECT_EQ(nAllocation::failedCount(), failedBefore);
-    EXPECT_EQ(nSimulation::takeDebugOutput(), "traced\n");
+    EXPECT_EQ(nAllocation::failedCount(), failedBefore + 2);
+    void* after = nPlatform::allocateLocal(4);
+    EXPECT_NE(after, nullptr);
+    nPlatform::freeLocal(after);
 }
 
 // Several threads through the machine at once (run under TSan).

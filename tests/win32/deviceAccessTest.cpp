@@ -251,7 +251,8 @@ TEST(RealMemory, blocksAreZeroFilledAndAnImpossibleSizeYieldsNone) {
         void (*release)(void*);
     };
     const tFamily families[] = {{"local", nPlatform::allocateLocal, nPlatform::freeLocal},
-                                {"heap", nPlatform::allocateHeap, nPlatform::freeHeap}};
+                                {"heap", nPlatform::allocateHeap, nPlatform::freeHeap},
+                                {"private", nPlatform::allocatePrivate, nPlatform::freePrivate}};
     for (const tFamily& family : families) {
         for (int round = 0; round < 2; ++round) {
             auto* block = static_cast<unsigned char*>(family.allocate(4096));
@@ -264,4 +265,22 @@ TEST(RealMemory, blocksAreZeroFilledAndAnImpossibleSizeYieldsNone) {
     }
     EXPECT_EQ(nPlatform::allocateLocal(~static_cast<std::size_t>(0) - 4096), nullptr);
     EXPECT_EQ(nPlatform::lastError(), kNotEnoughMemory);
+}
+
+// The private heap is a heap of its own, apart from the process heap, that
+// the process lists while it exists.
+TEST(RealMemory, thePrivateHeapIsAHeapOfItsOwn) {
+    void* block = nPlatform::allocatePrivate(64);
+    ASSERT_NE(block, nullptr);
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    int holding = 0;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        if (HeapValidate(heaps[i], 0, block)) {
+            ++holding;
+            EXPECT_NE(heaps[i], GetProcessHeap());
+        }
+    }
+    EXPECT_EQ(holding, 1);
+    nPlatform::freePrivate(block);
 }

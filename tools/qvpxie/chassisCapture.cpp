@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <list>
 
 namespace nCapture {
 
 using nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
+using nQVDORVAX_1_3::nQVBRIX000::tArray;
 using nQVDORVAX_1_3::nQVBRIX000::tDevice;
 using nQVDORVAX_1_3::nQVBRIX000::tDeviceFinder;
 using nQVDORVAX_1_3::nQVBRIX000::tDeviceProxy;
@@ -171,7 +171,7 @@ bool ask(nPlatform::tHandle file, std::uint32_t code, void* output, std::uint32_
 
 std::int32_t visitModules(const tModuleVisit& visit) {
     tStatus status;
-    std::list<tDevice> devices;
+    tArray<tDevice> devices;
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, devices, status);
     std::size_t index = 0;
     for (const tDevice& found : devices) {

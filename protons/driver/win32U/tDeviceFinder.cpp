@@ -7,6 +7,7 @@
 #include "trace/tTrace.h"
 
 #include <cstring>
+#include <utility>
 
 namespace nQVDORVAX_1_3 {
 namespace nQVBRIX000 {
@@ -205,7 +206,7 @@ bool matchesFilter(const char* descriptionFilter, const tPropertyBuffer& descrip
 } // namespace
 
 void tDeviceFinder::findDevices(const char* descriptionFilter,
-                                const nQVBRIXS100_tGUID* interfaceGuid, std::list<tDevice>& devices,
+                                const nQVBRIXS100_tGUID* interfaceGuid, tArray<tDevice>& devices,
                                 tStatus& status) noexcept {
     if (status.isFatal()) {
         return;
@@ -281,9 +282,13 @@ void tDeviceFinder::findDevices(const char* descriptionFilter,
                 .tracef("Device found: %s", descriptionFilter != nullptr ? descriptionFilter : "")
                 .endLine();
             fillFromRegistry(record, holder.set, device, status);
-            runContainerOperation(status, [&] {
-                devices.emplace_back(record, path, description.text(), *interfaceGuid);
-            });
+            if (status.isNotFatal()) {
+                tDevice descriptor(record, path, description.text(), *interfaceGuid);
+                if (checkContainer(descriptor, status)) {
+                    devices.append(std::move(descriptor));
+                    checkContainer(devices, status);
+                }
+            }
         }
     }
     if (status.isFatal()) {
@@ -291,7 +296,7 @@ void tDeviceFinder::findDevices(const char* descriptionFilter,
     }
 }
 
-void tDeviceFinder::findInAllClasses(const char* descriptionFilter, std::list<tDevice>& devices,
+void tDeviceFinder::findInAllClasses(const char* descriptionFilter, tArray<tDevice>& devices,
                                      tStatus& status) noexcept {
     const tSetHolder holder(nPlatform::openAllClassesDeviceSet());
     if (holder.set == nullptr) {
@@ -299,8 +304,8 @@ void tDeviceFinder::findInAllClasses(const char* descriptionFilter, std::list<tD
         return;
     }
     {
-        std::list<nQVBRIXS100_tGUID> searched;
-        std::list<tDevice> found;
+        tArray<nQVBRIXS100_tGUID> searched;
+        tArray<tDevice> found;
         tPropertyBuffer description;
         nPlatform::tDeviceRecord device{};
         for (std::uint32_t index = 0;
@@ -322,8 +327,16 @@ void tDeviceFinder::findInAllClasses(const char* descriptionFilter, std::list<tD
                 continue;
             }
             findDevices(descriptionFilter, &device.setupClass, found, status);
-            devices.splice(devices.end(), found); // moves nodes: nothing to allocate
-            runContainerOperation(status, [&] { searched.push_back(device.setupClass); });
+            for (tDevice& descriptor : found) {
+                if (!devices.append(std::move(descriptor))) {
+                    break;
+                }
+            }
+            found.clear();
+            if (checkContainer(devices, status)) {
+                searched.append(device.setupClass);
+                checkContainer(searched, status);
+            }
         }
     }
     if (status.isFatal()) {

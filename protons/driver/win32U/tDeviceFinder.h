@@ -4,11 +4,10 @@
 #ifndef QVDORVAXU_PROTONS_DRIVER_WIN32U_TDEVICEFINDER_H
 #define QVDORVAXU_PROTONS_DRIVER_WIN32U_TDEVICEFINDER_H
 
+#include "quarks/tArray.h"
 #include "quarks/tDevice.h"
 #include "quarks/tGUID.h"
 #include "quarks/tStatus.h"
-
-#include <list>
 
 namespace nQVDORVAX_1_3 {
 namespace nQVBRIX000 {
@@ -22,10 +21,10 @@ public:
     // nothing when the status holds an error; when it sets one after the set
     // was opened, devices ends empty.
     void findDevices(const char* descriptionFilter, const nQVBRIXS100_tGUID* interfaceGuid,
-                     std::list<tDevice>& devices, tStatus& status) noexcept;
+                     tArray<tDevice>& devices, tStatus& status) noexcept;
 
 private:
-    void findInAllClasses(const char* descriptionFilter, std::list<tDevice>& devices,
+    void findInAllClasses(const char* descriptionFilter, tArray<tDevice>& devices,
                           tStatus& status) noexcept;
 };
 

@@ -36,7 +36,7 @@ public:
             return;
         }
         REQUIRE(!isOpened());
-        const char* path = device.getPath().c_str();
+        const char* path = device.getPath();
         nPlatform::setLastError(0);
         handle = nPlatform::openDeviceFile(path);
         if (!isOpened()) {

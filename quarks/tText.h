@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// A text of any length on the library's private heap, always NUL-terminated,
+// that keeps a failure mark: a copy that cannot get memory leaves the text as
+// it was and sets the mark, which the container rule (protons/status/stlStatus)
+// turns into kStatusMemoryFull.
+#ifndef QVDORVAXU_QUARKS_TTEXT_H
+#define QVDORVAXU_QUARKS_TTEXT_H
+
+#include <cstddef>
+
+namespace nQVDORVAX_1_3 {
+namespace nQVBRIX000 {
+
+class tText {
+public:
+    // Empty; holds no memory.
+    tText() noexcept = default;
+    ~tText();
+    tText(tText&& other) noexcept;
+    tText& operator=(tText&& other) noexcept;
+    tText(const tText&) = delete;
+    tText& operator=(const tText&) = delete;
+
+    // Replaces the text with a copy of `text` up to its NUL (a missing text
+    // is taken as empty, which needs no memory); returns whether it did.
+    bool assign(const char* text) noexcept;
+
+    const char* c_str() const noexcept { return characters != nullptr ? characters : ""; }
+    std::size_t size() const noexcept { return length; }
+    bool hasFailed() const noexcept { return failed; }
+
+private:
+    char* characters = nullptr;
+    std::size_t length = 0;
+    bool failed = false;
+};
+
+} // namespace nQVBRIX000
+} // namespace nQVDORVAX_1_3
+
+#endif

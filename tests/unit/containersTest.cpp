@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// The library's containers over the platform's heap, and the container rule
+// that turns their failure mark into kStatusMemoryFull.
+#include "protons/status/stlStatus.h"
+#include "quarks/tArray.h"
+#include "quarks/tDevice.h"
+#include "quarks/tFixedText.h"
+#include "quarks/tText.h"
+#include "tests/simulatedPlatform/simulatedDevices.h"
+#include "tests/unit/allocationFailure.h"
+#include "tests/unit/simulatedTest.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+using nQVDORVAX_1_3::nQVBRIX000::checkContainer;
+using nQVDORVAX_1_3::nQVBRIX000::tArray;
+using nQVDORVAX_1_3::nQVBRIX000::tDevice;
+using nQVDORVAX_1_3::nQVBRIX000::tFixedText;
+using nQVDORVAX_1_3::nQVBRIX000::tStatus;
+using nQVDORVAX_1_3::nQVBRIX000::tText;
+
+namespace {
+
+class Containers : public tSimulatedTest {
+protected:
+    void TearDown() override { EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0); }
+};
+
+tDevice descriptor(int number) {
+    const std::string text = "device " + std::to_string(number);
+    return tDevice(nQVBRIXS100_tDevice{}, text.c_str(), ("about " + text).c_str(),
+                   nQVBRIXS100_tGUID{});
+}
+
+} // namespace
+
+// Elements that own heap texts move to each larger block whole and in
+// order; a larger block that cannot be had appends nothing, keeps what is
+// there and marks the array until it is cleared.
+TEST_F(Containers, anArrayGrowsKeepsItsElementsAndMarksAFailedGrowth) {
+    tArray<tDevice> devices;
+    for (int number = 0; number < 9; ++number) {
+        ASSERT_TRUE(devices.append(descriptor(number)));
+    }
+    {
+        const nAllocation::tFailAllocations failing;
+        for (int number = 9; number < 20 && !devices.hasFailed(); ++number) {
+            devices.append(tDevice(nQVBRIXS100_tDevice{}, "", nullptr, nQVBRIXS100_tGUID{}));
+        }
+    }
+    EXPECT_TRUE(devices.hasFailed());
+    EXPECT_EQ(devices.size(), 16u); // room for 16 after the growths from 1
+    for (int number = 0; number < 9; ++number) {
+        EXPECT_STREQ(devices[static_cast<std::size_t>(number)].getPath(),
+                     ("device " + std::to_string(number)).c_str());
+        EXPECT_STREQ(devices[static_cast<std::size_t>(number)].getDescription(),
+                     ("about device " + std::to_string(number)).c_str());
+    }
+    tStatus status;
+    EXPECT_FALSE(checkContainer(devices, status));
+    EXPECT_EQ(status.getCode(), kStatusMemoryFull);
+    EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
+
+    tArray<tDevice> moved(std::move(devices));
+    EXPECT_TRUE(devices.empty());
+    EXPECT_FALSE(devices.hasFailed());
+    EXPECT_TRUE(moved.hasFailed());
+    moved.clear();
+    EXPECT_FALSE(moved.hasFailed());
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
+    tStatus clean;
+    EXPECT_TRUE(checkContainer(moved, clean));
+    EXPECT_TRUE(clean.isSuccess());
+}
+
+TEST_F(Containers, reservingMakesRoomOrMarksTheArray) {
+    tArray<std::uint32_t> numbers;
+    ASSERT_TRUE(numbers.reserve(3));
+    {
+        const nAllocation::tFailAllocations failing;
+        EXPECT_TRUE(numbers.append(1) && numbers.append(2) && numbers.append(3));
+        EXPECT_FALSE(numbers.hasFailed());
+        EXPECT_FALSE(numbers.append(4));
+        EXPECT_FALSE(numbers.reserve(100));
+    }
+    EXPECT_TRUE(numbers.hasFailed());
+    EXPECT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(numbers[2], 3u);
+    // A size that no block can hold fails without asking for one.
+    const unsigned asked = nSimulation::callCount(nSimulation::tOperation::allocatePrivate);
+    tArray<std::uint32_t> huge;
+    EXPECT_FALSE(huge.reserve(SIZE_MAX / 2));
+    EXPECT_TRUE(huge.hasFailed());
+    EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate), asked);
+}
+
+// A text copies on the heap, but an empty one needs no memory; a copy that
+// cannot be had keeps the old text and marks it.
+TEST_F(Containers, aTextKeepsItsOldValueWhenACopyFails) {
+    tText text;
+    EXPECT_STREQ(text.c_str(), "");
+    ASSERT_TRUE(text.assign("first value"));
+    EXPECT_EQ(text.size(), 11u);
+    {
+        const nAllocation::tFailAllocations failing;
+        EXPECT_FALSE(text.assign("second value"));
+        EXPECT_TRUE(text.assign(""));
+        EXPECT_TRUE(text.assign(nullptr));
+    }
+    EXPECT_STREQ(text.c_str(), "");
+    EXPECT_TRUE(text.hasFailed());
+    ASSERT_TRUE(text.assign("third"));
+    tText moved(std::move(text));
+    EXPECT_STREQ(moved.c_str(), "third");
+    EXPECT_STREQ(text.c_str(), "");
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
+}
+
+TEST(FixedText, holdsAtMostItsLongestText) {
+    tFixedText<4> text;
+    EXPECT_TRUE(text.empty());
+    text.assign("abcd");
+    EXPECT_STREQ(text.c_str(), "abcd");
+    text.assign("abcdef");
+    EXPECT_STREQ(text.c_str(), "abcd");
+    EXPECT_EQ(text.size(), 4u);
+    text.assign("xyz", 2);
+    EXPECT_STREQ(text.c_str(), "xy");
+    text.assign("");
+    EXPECT_TRUE(text.empty());
+    EXPECT_STREQ(text.c_str(), "");
+}

@@ -207,6 +207,38 @@ TEST_F(DeviceFinder, aReadThatNeverGetsTheRoomItAsksForFails) {
     }
 }
 
+// A property that asks for more room at every read, however large the
+// buffer: the finder gives it the first read and three larger buffers, then
+// fails, keeping no buffer and no device.
+TEST_F(DeviceFinder, aPropertyThatGrowsAtEveryReadFailsAfterFourReads) {
+    constexpr unsigned kMostReads = 4;
+    struct tCase {
+        const char* label;
+        bool description;     // else the hardware identifier
+        unsigned readsBefore; // of the properties read before it
+    };
+    const tCase cases[] = {
+        {"description", true, 0},
+        {"hardware identifier", false, 2}, // the description: size query, then the read
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::tSimulatedDevice device = moduleDevice(0);
+        (c.description ? device.description : device.hardwareIds) = nSimulation::growing();
+        nSimulation::addDevice(device);
+        tStatus status;
+        const tArray<tDevice> devices = find(status);
+        EXPECT_EQ(status.getCode(), kStatusSoftwareFault);
+        EXPECT_STREQ(status.getFileName(), "protons/driver/win32U/tDeviceFinder.cpp");
+        EXPECT_TRUE(devices.empty());
+        EXPECT_EQ(nSimulation::callCount(tOperation::readDeviceProperty),
+                  c.readsBefore + kMostReads);
+        EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0);
+        capture.takePieces();
+    }
+}
+
 TEST_F(DeviceFinder, descriptionFilterIsExact) {
     nSimulation::addDevice(moduleDevice(0, "Simulated digitizer"));
     nSimulation::addDevice(moduleDevice(1, "Simulated Digitizer"));

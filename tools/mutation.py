@@ -33,7 +33,7 @@ mutation finds none; Mull and Dextool are built from source against one
 LLVM version each), and textual slips on the lines need no more than this.
 It is slow (minutes per file): not part of tools/test-all.sh.
 
-usage: tools/mutation.py [--jobs N] [--test-jobs M] [--timeout S]
+usage: tools/mutation.py [--jobs N] [--build-jobs B] [--test-jobs M] [--timeout S]
                          [--commit REV] [--only KIND,...] [--list] [FILE...]
        tools/mutation.py --report build/mutation/results.jsonl
 Exit codes: 0 done (survivors or not), 2 bad usage or the suite fails
@@ -260,7 +260,8 @@ class Copy:
         return code, out
 
     def build(self):
-        return run(["cmake", "--build", "--preset", "linux"], self.directory, 900)
+        return run(["cmake", "--build", "--preset", "linux", "-j", str(self.args.build_jobs)],
+                   self.directory, 900)
 
     def test(self):
         return run(["ctest", "--preset", "linux", "--stop-on-failure", "-j",
@@ -310,12 +311,15 @@ def main():
     parser.add_argument("files", nargs="*", help="files to mutate (default: DEFAULT_FILES)")
     parser.add_argument("--jobs", type=int, default=4, help="copies working at once (4)")
     parser.add_argument("--test-jobs", type=int, default=3, help="ctest -j of each copy (3)")
-    parser.add_argument("--timeout", type=int, default=60, help="seconds per test (60)")
+    parser.add_argument("--build-jobs", type=int, default=3, help="build -j of each copy (3)")
+    parser.add_argument("--timeout", type=int, default=15, help="seconds per test (15)")
     parser.add_argument("--commit", default="HEAD", help="the commit to mutate (HEAD)")
     parser.add_argument("--only", default=",".join(KINDS), help="kinds of mutant, comma-separated")
     parser.add_argument("--lines", help="only these lines, e.g. 10-40 (with one FILE)")
     parser.add_argument("--out", default=str(ROOT / "build" / "mutation"), help="work folder")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
+    parser.add_argument("--resume", action="store_true",
+                        help="keep the results file and try only the mutants not in it")
     parser.add_argument("--report", metavar="RESULTS", help="print the report of a results file")
     args = parser.parse_args()
     if args.report:
@@ -332,6 +336,13 @@ def main():
     if args.lines:
         low, high = (int(x) for x in args.lines.split("-"))
 
+    out = pathlib.Path(args.out)
+    results_path = out / "results.jsonl"
+    results = []
+    if args.resume and results_path.exists():
+        with results_path.open() as f:
+            results = [json.loads(line) for line in f]
+    tried = {(e["file"], e["line"], e["mutant"], e["text"]) for e in results}
     jobs = queue.Queue()
     total = 0
     for relative in files:
@@ -342,16 +353,15 @@ def main():
                 line = new_text.split("\n")[number - 1].strip()
                 if args.list:
                     print(f"{relative}:{number}: {kind}: {what}: {line}")
+                if (relative, number, what, line) in tried:
+                    continue
                 jobs.put((relative, number, kind, what, line, new_text))
                 total += 1
     if args.list:
         print(f"{total} mutants")
         return 0
 
-    out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
-    results_path = out / "results.jsonl"
-    results = []
     lock = threading.Lock()
     started = time.time()
     print(f"{total} mutants of {len(files)} files at {commit[:12]}, {args.jobs} copies",
@@ -378,7 +388,7 @@ def main():
         print(failures[0], file=sys.stderr)
         return 2
 
-    with results_path.open("w") as results_file:
+    with results_path.open("a" if args.resume else "w") as results_file:
 
         def work(copy):
             while True:
@@ -393,7 +403,7 @@ def main():
                     results.append(entry)
                     results_file.write(json.dumps(entry) + "\n")
                     results_file.flush()
-                    done = len(results)
+                    done = len(results) - (len(tried))
                     if done % 25 == 0 or outcome == "survived":
                         elapsed = time.time() - started
                         print(f"[{done}/{total} {elapsed:.0f}s] {outcome}: {relative}:{number} "

@@ -129,6 +129,42 @@ TEST_F(CacheRefresh, aFailingRequestOfTheSecondModuleStopsTheRest) {
     capture.takePieces();
 }
 
+// A module whose identity or name request fails, at once or after a pending
+// wait, is not filed at all: not under its pair, nor under the empty pair
+// its record holds then, nor by the empty descriptive name.
+TEST_F(CacheRefresh, aModuleWhoseRequestFailsIsNotFiled) {
+    struct tCase {
+        std::uint32_t code;
+        bool pending;
+        std::int32_t status;
+    };
+    const tCase cases[] = {
+        {0x226000, false, kStatusHardwareFault}, {0x226000, true, kStatusSoftwareFault},
+        {0x226004, false, kStatusHardwareFault}, {0x226004, true, kStatusSoftwareFault},
+        {0x226008, false, kStatusHardwareFault}, {0x226008, true, kStatusSoftwareFault},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.pending ? " pending" : " at once"));
+        nSimulation::reset();
+        addAnsweringModule(0, "ACME", "X-1", 1);
+        nSimulation::setAnswer(modulePath(0), c.code,
+                               c.pending ? nSimulation::answerLaterFailing(1117)
+                                         : nSimulation::answerFailing(1117));
+        EXPECT_EQ(updateCache(), c.status);
+        EXPECT_TRUE(namesOf("ACME", "X-1").empty());
+        EXPECT_TRUE(namesOf("", "").empty());
+        EXPECT_TRUE(namesOf("ACME", "").empty());
+        tStatus status;
+        unsigned count = 99;
+        qvPeripheralModule_GetCount_NoCache("", "", &count, status);
+        EXPECT_EQ(count, 0u);
+        unsigned value = 99;
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation("", "", 100, &value),
+                  kStatusResourceNotFound);
+        capture.takePieces();
+    }
+}
+
 TEST_F(CacheRefresh, aStatusHoldingAnErrorLeavesTheDirectoryAlone) {
     threeModules();
     ASSERT_EQ(updateCache(), kStatusSuccess);
@@ -290,6 +326,9 @@ TEST_F(CacheRefresh, failureSweep) {
                     std::to_string(n) + " error " + std::to_string(error);
                 EXPECT_EQ(code, want.code) << where;
                 EXPECT_EQ(namesOf("ACME", "X-1"), want.names) << where;
+                // The module that failed is not filed under the names it
+                // never gave.
+                EXPECT_TRUE(namesOf("", "").empty()) << where;
                 EXPECT_EQ(nSimulation::openDeviceSetCount(), 0) << where;
                 EXPECT_EQ(nSimulation::openDeviceFileCount(), 0) << where;
                 EXPECT_EQ(nSimulation::outstandingRequestCount(), 0) << where;
@@ -304,8 +343,10 @@ TEST_F(CacheRefresh, failureSweep) {
         }
     }
     // Memory runs out from every allocation on in turn, local and heap
-    // alike: the refresh reports it and keeps the modules filed before, in
-    // order.
+    // alike. A refresh has all the memory it needs before it asks its first
+    // module (a record's room for every module found), so none was filed
+    // before the failure: the refresh reports it and publishes an empty
+    // directory in place of the sentinel.
     unsigned allocations = 0;
     for (long spared = 0;; ++spared) {
         prepare();
@@ -321,9 +362,8 @@ TEST_F(CacheRefresh, failureSweep) {
         }
         ++allocations;
         EXPECT_EQ(code, kStatusMemoryFull) << "allocation " << spared;
-        // Published in place of the sentinel, whatever was filed.
-        const std::vector<std::string> names = namesOf("ACME", "X-1");
-        EXPECT_EQ(names, firstModules(static_cast<int>(names.size()))) << "allocation " << spared;
+        EXPECT_TRUE(nSimulation::openedPaths().empty()) << "allocation " << spared;
+        EXPECT_TRUE(namesOf("ACME", "X-1").empty()) << "allocation " << spared;
         EXPECT_EQ(nSimulation::openDeviceFileCount(), 0);
         EXPECT_EQ(nSimulation::heldMutexCount(), 0);
         EXPECT_TRUE(handleLoaderCall(kProcessDetach));

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,77 @@ TEST_F(CacheRefresh, aModuleGetsOneRecordUnderItsNarrowedNames) {
     }();
     EXPECT_EQ(lines, (std::vector<std::string>{"Device found: \n",
                                                "Opening \"" + modulePath(0) + "\": success\n"}));
+}
+
+// With the trace's tags shown, each line of a refresh carries its tag: 104
+// for the failed detail read, 105 for every other line.
+TEST_F(CacheRefresh, eachTraceLineCarriesItsTag) {
+    struct tShownTags {
+        tShownTags() { nQVDORVAX_1_3::nQVBRIX000::getTrace().setShowTag(true); }
+        ~tShownTags() { nQVDORVAX_1_3::nQVBRIX000::getTrace().setShowTag(false); }
+    } shown;
+    // "tag message" of each line: the tag is the prefix's last field; the
+    // line numbers a message names are left out.
+    const auto tagged = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& piece : capture.takePieces()) {
+            std::string prefix = piece.substr(0, piece.find("] "));
+            prefix.erase(prefix.find_last_not_of('-') + 1);
+            lines.push_back(prefix.substr(prefix.rfind("--") + 2) + " " +
+                            std::regex_replace(messageOf(piece), std::regex(":[0-9]+"), ""));
+        }
+        return lines;
+    };
+    struct tCase {
+        const char* label;
+        void (*script)();
+        std::vector<std::string> lines;
+    };
+    const std::string open = "105 Opening \"" + modulePath(0) + "\": ";
+    const tCase cases[] = {
+        {"a module that answers",
+         [] { addAnsweringModule(0, "ACME", "X-1", 1); },
+         {"105 Device found: \n", open + "success\n"}},
+        {"a module without an interface",
+         [] {
+             nSimulation::tSimulatedDevice device = moduleDevice(0);
+             device.interfaces[0].enabled = false;
+             nSimulation::addDevice(device);
+         },
+         {"105 SetupDiEnumDeviceInterfacesA failed at index 0: 0x00000103\n"}},
+        {"the detail's size cannot be had",
+         [] {
+             addAnsweringModule(0, "ACME", "X-1", 1);
+             nSimulation::injectFailure(tOperation::readInterfaceDetail, 1, 31);
+         },
+         {"105 SetupDiGetDeviceInterfaceDetailA failed: error = 0x0000001F\n"}},
+        {"the detail cannot be read",
+         [] {
+             addAnsweringModule(0, "ACME", "X-1", 1);
+             nSimulation::injectFailure(tOperation::readInterfaceDetail, 2, 31);
+         },
+         {"104 SetupDiGetDeviceInterfaceDetailA query interface failed\n"}},
+        {"a module that cannot be opened",
+         [] { nSimulation::addDevice(moduleDevice(0)); },
+         {"105 Device found: \n",
+          "105 translateOSToPALStatus(): win32Status: 2 from "
+          "protons/driver/win32U/tDeviceProxy.h => brixStatus: -52006\n",
+          open + "failed\n"}},
+        {"a request failing with an unmapped number",
+         [] {
+             addAnsweringModule(0, "ACME", "X-1", 1);
+             nSimulation::setAnswer(modulePath(0), 0x226000, nSimulation::answerFailing(54));
+         },
+         {"105 Device found: \n", open + "success\n",
+          "105 Unmapped status was 36, from protons/driver/win32U/tDeviceProxy.h\n"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        c.script();
+        updateCache();
+        EXPECT_EQ(tagged(), c.lines);
+    }
 }
 
 TEST_F(CacheRefresh, modulesOfOnePairStayInTheOrderFound) {

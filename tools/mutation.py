@@ -34,15 +34,18 @@ LLVM version each), and textual slips on the lines need no more than this.
 It is slow (minutes per file): not part of tools/test-all.sh.
 
 usage: tools/mutation.py [--jobs N] [--build-jobs B] [--test-jobs M] [--timeout S]
-                         [--commit REV] [--only KIND,...] [--list] [FILE...]
-       tools/mutation.py --report build/mutation/results.jsonl
+                         [--commit REV] [--only KIND,...] [--preset linux|linux-asan]
+                         [--retry RESULTS] [--resume] [--out DIR] [--list] [FILE...]
+       tools/mutation.py --report RESULTS
+--preset linux-asan --retry RESULTS tries the survivors of a run again
+under AddressSanitizer and UndefinedBehaviorSanitizer, which see the
+overruns that a slip in a buffer's size makes.
 Exit codes: 0 done (survivors or not), 2 bad usage or the suite fails
 without a mutant.
 """
 import argparse
 import collections
 import json
-import os
 import pathlib
 import queue
 import re
@@ -254,17 +257,17 @@ class Copy:
         self.dirty = None
 
     def configure(self):
-        code, out = run(["cmake", "--preset", "linux"], self.directory, 600)
+        code, out = run(["cmake", "--preset", self.args.preset], self.directory, 600)
         if code == 0:
             code, out = self.build()
         return code, out
 
     def build(self):
-        return run(["cmake", "--build", "--preset", "linux", "-j", str(self.args.build_jobs)],
+        return run(["cmake", "--build", "--preset", self.args.preset, "-j", str(self.args.build_jobs)],
                    self.directory, 900)
 
     def test(self):
-        return run(["ctest", "--preset", "linux", "--stop-on-failure", "-j",
+        return run(["ctest", "--preset", self.args.preset, "--stop-on-failure", "-j",
                     str(self.args.test_jobs), "--timeout", str(self.args.timeout)],
                    self.directory, self.args.timeout * 10)
 
@@ -318,6 +321,10 @@ def main():
     parser.add_argument("--lines", help="only these lines, e.g. 10-40 (with one FILE)")
     parser.add_argument("--out", default=str(ROOT / "build" / "mutation"), help="work folder")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
+    parser.add_argument("--preset", default="linux", choices=("linux", "linux-asan"),
+                        help="the native preset to build and test (linux)")
+    parser.add_argument("--retry", metavar="RESULTS",
+                        help="try only the mutants that survived in this results file")
     parser.add_argument("--resume", action="store_true",
                         help="keep the results file and try only the mutants not in it")
     parser.add_argument("--report", metavar="RESULTS", help="print the report of a results file")
@@ -343,6 +350,11 @@ def main():
         with results_path.open() as f:
             results = [json.loads(line) for line in f]
     tried = {(e["file"], e["line"], e["mutant"], e["text"]) for e in results}
+    wanted = None
+    if args.retry:
+        with open(args.retry) as f:
+            wanted = {(e["file"], e["line"], e["mutant"], e["text"])
+                      for e in map(json.loads, f) if e["outcome"] == "survived"}
     jobs = queue.Queue()
     total = 0
     for relative in files:
@@ -353,7 +365,8 @@ def main():
                 line = new_text.split("\n")[number - 1].strip()
                 if args.list:
                     print(f"{relative}:{number}: {kind}: {what}: {line}")
-                if (relative, number, what, line) in tried:
+                if (relative, number, what, line) in tried or (
+                        wanted is not None and (relative, number, what, line) not in wanted):
                     continue
                 jobs.put((relative, number, kind, what, line, new_text))
                 total += 1

@@ -204,10 +204,10 @@ void examineRequests(tModuleExamination& module) {
         record.buildDescriptiveName(status);
         record.buildResourceName(status);
         module.filed = true;
-        module.mfgName = record.mfgName;
-        module.deviceName = record.deviceName;
-        module.descriptiveName = record.descriptiveName;
-        module.resourceName = record.resourceName;
+        module.mfgName = record.mfgName.c_str();
+        module.deviceName = record.deviceName.c_str();
+        module.descriptiveName = record.descriptiveName.c_str();
+        module.resourceName = record.resourceName.c_str();
     }
 }
 

@@ -62,46 +62,6 @@ SC_HANDLE runningDriver(SC_HANDLE manager) {
     return service;
 }
 
-// Removes the devices whose instance IDs pass the filter. SetupAPI's removal
-// asks the driver to look for devices once per device, and ignores its
-// failure; instead, a batch at a time, the devices lose their service value
-// and one request has the driver remove them all; then SetupAPI removes
-// them from the registry, with their interfaces, without asking the driver.
-template <typename tFilter>
-void removeDevices(tFilter filter) {
-    tDeviceSet set(SetupDiGetClassDevsA(nullptr, "ROOT", nullptr, DIGCF_ALLCLASSES));
-    std::vector<std::pair<SP_DEVINFO_DATA, std::string>> chosen;
-    SP_DEVINFO_DATA data{};
-    data.cbSize = sizeof data;
-    for (DWORD i = 0; SetupDiEnumDeviceInfo(set.get(), i, &data); ++i) {
-        char id[kMaxDeviceIdLength];
-        if (SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr) &&
-            filter(upperCase(id))) {
-            chosen.emplace_back(data, id);
-        }
-    }
-    tServiceHandle manager(openManager());
-    tServiceHandle driver(runningDriver(manager.get()));
-    for (std::size_t first = 0; first < chosen.size(); first += kRemovalBatch) {
-        const std::size_t end = std::min(chosen.size(), first + kRemovalBatch);
-        for (std::size_t i = first; i < end; ++i) {
-            static const BYTE none[] = "";
-            if (!SetupDiSetDeviceRegistryPropertyA(set.get(), &chosen[i].first, SPDRP_SERVICE, none,
-                                                   sizeof none)) {
-                failWithLastError("cannot detach device " + chosen[i].second + " from its driver");
-            }
-        }
-        if (driver.get() != nullptr) {
-            lookForNewDevices(driver.get());
-        }
-    }
-    for (auto& device : chosen) {
-        if (!SetupDiRemoveDevice(set.get(), &device.first)) {
-            failWithLastError("cannot remove device " + device.second);
-        }
-    }
-}
-
 // Instance IDs (upper case) of the devices with an active interface of the modules' class.
 std::set<std::string> devicesWithInterface() {
     std::set<std::string> found;
@@ -123,6 +83,75 @@ std::set<std::string> devicesWithInterface() {
         }
     }
     return found;
+}
+
+void waitForDeviceInterfaces(const std::vector<std::string>& ids, bool present) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::set<std::string> found = devicesWithInterface();
+        const auto waiting = std::find_if(ids.begin(), ids.end(), [&](const std::string& id) {
+            return (found.count(id) != 0) != present;
+        });
+        if (waiting == ids.end()) {
+            return;
+        }
+        if (GetTickCount() - start > kWaitMilliseconds) {
+            throw tFailure{"the interface of " + *waiting + " " +
+                           (present ? "did not appear" : "did not go away") + " within " +
+                           std::to_string(kWaitMilliseconds / 1000) +
+                           " s (WINEDEBUG=+ntoskrnl,+plugplay shows why)"};
+        }
+        Sleep(10);
+    }
+}
+
+// Removes the devices whose instance IDs pass the filter. SetupAPI's removal
+// asks the driver to look for devices once per device, and ignores its
+// failure; instead, a batch at a time, the devices lose their service value
+// and one request has the driver remove them all; once their interfaces are
+// gone, SetupAPI removes them from the registry, with their interfaces,
+// without asking the driver. Wine's service for the driver goes on removing
+// them after the request returns: keys removed before it is done have been
+// seen to leave a device that SetupAPI still lists and no driver serves,
+// which a later plug took for the module itself.
+template <typename tFilter>
+void removeDevices(tFilter filter) {
+    tDeviceSet set(SetupDiGetClassDevsA(nullptr, "ROOT", nullptr, DIGCF_ALLCLASSES));
+    std::vector<std::pair<SP_DEVINFO_DATA, std::string>> chosen;
+    std::vector<std::string> ids; // of the chosen, upper case
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set.get(), i, &data); ++i) {
+        char id[kMaxDeviceIdLength];
+        if (SetupDiGetDeviceInstanceIdA(set.get(), &data, id, sizeof id, nullptr) &&
+            filter(upperCase(id))) {
+            chosen.emplace_back(data, id);
+            ids.push_back(upperCase(id));
+        }
+    }
+    tServiceHandle manager(openManager());
+    tServiceHandle driver(runningDriver(manager.get()));
+    for (std::size_t first = 0; first < chosen.size(); first += kRemovalBatch) {
+        const std::size_t end = std::min(chosen.size(), first + kRemovalBatch);
+        for (std::size_t i = first; i < end; ++i) {
+            static const BYTE none[] = "";
+            if (!SetupDiSetDeviceRegistryPropertyA(set.get(), &chosen[i].first, SPDRP_SERVICE, none,
+                                                   sizeof none)) {
+                failWithLastError("cannot detach device " + chosen[i].second + " from its driver");
+            }
+        }
+        if (driver.get() != nullptr) {
+            lookForNewDevices(driver.get());
+        }
+    }
+    if (driver.get() != nullptr) {
+        waitForDeviceInterfaces(ids, false);
+    }
+    for (auto& device : chosen) {
+        if (!SetupDiRemoveDevice(set.get(), &device.first)) {
+            failWithLastError("cannot remove device " + device.second);
+        }
+    }
 }
 
 } // namespace
@@ -184,27 +213,11 @@ void removeAllModules() {
 }
 
 void waitForInterfaces(const std::vector<std::size_t>& indices, bool present) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        std::set<std::string> found = devicesWithInterface();
-        std::size_t missing = indices.size();
-        for (std::size_t index : indices) {
-            if ((found.count(instanceId(index)) != 0) != present) {
-                missing = index;
-                break;
-            }
-        }
-        if (missing == indices.size()) {
-            return;
-        }
-        if (GetTickCount() - start > kWaitMilliseconds) {
-            throw tFailure{"module " + std::to_string(missing) + "'s interface " +
-                           (present ? "did not appear" : "did not go away") + " within " +
-                           std::to_string(kWaitMilliseconds / 1000) +
-                           " s (WINEDEBUG=+ntoskrnl,+plugplay shows why)"};
-        }
-        Sleep(10);
+    std::vector<std::string> ids;
+    for (std::size_t index : indices) {
+        ids.push_back(instanceId(index));
     }
+    waitForDeviceInterfaces(ids, present);
 }
 
 void unplugModule(std::size_t index) {
@@ -213,7 +226,6 @@ void unplugModule(std::size_t index) {
     }
     std::string id = instanceId(index);
     removeDevices([&id](const std::string& candidate) { return candidate == id; });
-    waitForInterfaces({index}, false);
 }
 
 void plugModule(std::size_t index) {

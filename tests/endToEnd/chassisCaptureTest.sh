@@ -6,7 +6,7 @@
 # properties, as qvpxie --json list shows them) alike over the original and
 # the replay. The default chassis is listed whole with no pair given, and
 # names Latin-1 cannot hold stay apart. Then watch starts with the state and
-# prints one record when a module is unplugged and one when it is back.
+# prints each change once while a module is unplugged and plugged back.
 # usage: chassisCaptureTest.sh PREFIX BITS QVPXIE QVSIM_SETUP
 set -uo pipefail
 prefix=$1
@@ -226,21 +226,42 @@ wait "$watcher" || fail "watch: exit code $?"
 # scan that meets the module while it leaves may fail (the device is
 # removed under it): such a record says so, the next scan that succeeds
 # says the scan recovered, and the change is reported against the last
-# scan that succeeded.
-module2='{"name":"1234 ab f00 ffff #2","resourceName":"PXI0::2-13.2::INSTR"}'
-events=$(jq -c 'if .kind == "state" then [.kind, .count, .status]
-                elif .kind == "added" or .kind == "removed" then [.kind, .module, .count]
-                else [.kind] end' "$work/watch.out" | grep -v '"scan failed"\|"scan recovered"')
-expected='["state",3,0]
-["removed",'"$module2"',2]
-["added",'"$module2"',3]'
-if [ "$events" != "$expected" ] || ! jq -e '.time | test("Z$")' "$work/watch.out" >/dev/null; then
-    fail "watch: expected the state, a record for the unplugged module and one for its return"
+# scan that succeeded. A scan while a device leaves may also miss a module
+# that stays (Wine's SetupAPI lists the class's devices while one's keys
+# go), which the next scan finds again: each such change is an event too.
+# So the records must replay: every event changes the modules the records
+# before it left (a change reported twice would not), each scan's records
+# end at its count, the unplugged module leaves and comes back, and all
+# three are there at the end.
+if python3 - "$work/watch.out" <<'PYTHON'; then
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1])]
+state = records[0]
+assert state["kind"] == "state" and state["count"] == 3 and state["status"] == 0, state
+present = [module["name"] for module in state["modules"]]
+changes = [r for r in records[1:] if r["kind"] in ("added", "removed")]
+left = returned = False
+for i, record in enumerate(changes):
+    name = record["module"]["name"]
+    if record["kind"] == "removed":
+        assert name in present, ("removed twice", record)
+        present.remove(name)
+        left = left or name.endswith("#2")
+    else:
+        assert name not in present, ("added twice", record)
+        present.append(name)
+        returned = returned or (left and name.endswith("#2"))
+    if i + 1 == len(changes) or changes[i + 1]["time"] != record["time"]:
+        assert len(present) == record["count"], ("count", record)
+assert left and returned and len(present) == 3, (left, returned, present)
+assert all(r["time"].endswith("Z") for r in records)
+PYTHON
+    echo "watch: the state and $(grep -c '"added"\|"removed"' "$work/watch.out") changes that" \
+        "replay, and $(grep -c '"scan failed"' "$work/watch.out") failed scans between"
+else
+    fail "watch: expected the state, then changes that replay to it, the unplugged module leaving and coming back"
     sed 's/^/  stdout: /' "$work/watch.out"
     sed 's/^/  stderr: /' "$work/watch.err"
-else
-    echo "watch: the state and the two changes, and" \
-        "$(grep -c '"scan failed"' "$work/watch.out") failed scans between"
 fi
 
 echo "$failed failed"

@@ -21,16 +21,8 @@ work=$source/build/package-test
 prefix=$source/build/package-wineprefix
 rm -rf "$work"
 mkdir -p "$work/unpacked"
-passed=0
-failed=0
-result() {
-    if [ "$1" -eq 0 ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $2"
-    fi
-}
+# shellcheck source=tests/package/testResults.sh
+. tests/package/testResults.sh
 expect() { tests/release/expectOutput.sh "$@" >/dev/null; }
 
 unzip -q "$zip" -d "$work/unpacked"
@@ -144,5 +136,4 @@ done
     tr -s ' \n' ' ' <"$work/arm64.log" | grep -qF "has files for x64 and x86 only"
 result $? "an ARM64 project is refused"
 
-echo "package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary package

@@ -19,16 +19,8 @@ rm -rf "$work"
 mkdir -p "$work/tmp" "$work/failed"
 secrets=$(mktemp -d)
 trap 'rm -rf "$secrets"' EXIT
-passed=0
-failed=0
-result() {
-    if [ "$1" -eq 0 ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $2"
-    fi
-}
+# shellcheck source=tests/package/testResults.sh
+. tests/package/testResults.sh
 
 QVDORVAXU_SIGN_PASSWORD=$(openssl rand -hex 16)
 export QVDORVAXU_SIGN_PASSWORD
@@ -84,5 +76,4 @@ code=$?
     grep -q "signing .* failed" "$work/wrong.log"
 result $? "a wrong password fails (exit code $code) and leaves nothing"
 
-echo "signing: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+summary signing

@@ -54,23 +54,23 @@ static double median(const double* sorted, int count) {
 }
 
 /* One scan by contender; returns 0 and sets the count, or the library's error code. */
-static int scan(int contender, tGetCount getCount, tQvFloorLocks* locks, unsigned int* modules) {
+static int scan(int contender, tGetCount getCount, tQvFloorState* state, unsigned int* modules) {
     if (contender == 0) {
         return getCount("ACME", "X-1", modules);
     }
-    *modules = contender == 1 ? qvSameCallsScan(locks) : qvFewestCallsScan("ACME", "X-1");
+    *modules = contender == 1 ? qvSameCallsScan(state) : qvFewestCallsScan("ACME", "X-1");
     return 0;
 }
 
 /* Times `rounds` interleaved rounds after the warm-up; returns 0, the
- * library's error code, or -1 when the floor's locks cannot be made. */
+ * library's error code, or -1 when the floor's state cannot be made. */
 static int measure(tGetCount getCount, int rounds, double* times[kContenders],
                    unsigned int modules[kContenders]) {
-    tQvFloorLocks locks;
+    tQvFloorState state;
     LARGE_INTEGER frequency;
     int round;
-    if (!qvLoadFloor(&locks)) {
-        fprintf(stderr, "qvchassisbenchmark: cannot make the floor's locks\n");
+    if (!qvLoadFloor(&state)) {
+        fprintf(stderr, "qvchassisbenchmark: cannot make the floor's state\n");
         return -1;
     }
     QueryPerformanceFrequency(&frequency);
@@ -82,11 +82,11 @@ static int measure(tGetCount getCount, int rounds, double* times[kContenders],
             LARGE_INTEGER end;
             int code;
             QueryPerformanceCounter(&start);
-            code = scan(contender, getCount, &locks, &modules[contender]);
+            code = scan(contender, getCount, &state, &modules[contender]);
             QueryPerformanceCounter(&end);
             if (code != 0) {
                 fprintf(stderr, "qvchassisbenchmark: GetCount returned %d\n", code);
-                qvUnloadFloor(&locks);
+                qvUnloadFloor(&state);
                 return code;
             }
             if (round >= 0) {
@@ -94,7 +94,7 @@ static int measure(tGetCount getCount, int rounds, double* times[kContenders],
             }
         }
     }
-    qvUnloadFloor(&locks);
+    qvUnloadFloor(&state);
     return 0;
 }
 

@@ -4,7 +4,8 @@
  * the benchmarks and the load cycles to hold the library against:
  * qvSameCallsScan makes the same Win32 calls in the same order as the
  * library (SetupAPI, the device files, the trace's line lock and debugger
- * output, the last-error calls, the directory lock once to publish);
+ * output, the last-error calls, the blocks of its containers on a private
+ * heap, the directory lock once to publish);
  * tools/relay-compare.sh checks that call for call in Wine's relay log.
  * qvFewestCallsScan makes the fewest calls that learn the count of (ACME,
  * X-1) modules: the interface list, each interface's detail, then open, the
@@ -13,7 +14,6 @@
 #include "tests/benchmarks/floorScans.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <setupapi.h>
@@ -29,52 +29,70 @@ typedef struct tFloorRecord {
     WCHAR names[2][255];
 } tFloorRecord;
 
-/* The records of the last scan, as the library's directory holds them. */
-static tFloorRecord* published[kMaxModules];
-static unsigned int publishedCount;
+/* A descriptor as the library's finder keeps it: its description and path,
+ * each in a block of its own. */
+typedef struct tFloorDescriptor {
+    char* description;
+    char* path;
+} tFloorDescriptor;
 
-/*
- * The blocks of the library's containers: one per descriptor found (its
- * path) and one per record filed, freed as the library frees its own. They
- * come from the C runtime, as the library's containers' do today, and make
- * no Win32 call of the library's; the relay comparison leaves the C runtime
- * out. Where the library's containers allocate through the platform layer
- * (HeapAlloc), these two follow, and tools/relay-compare.sh shows where the
- * calls differ.
- */
-static void* containerBlock(size_t size) {
-    return malloc(size);
+/* The records of a scan, as the library's directory holds them: one block
+ * of records, one of their positions in key order. */
+typedef struct tFloorRecords {
+    tFloorRecord* records;
+    DWORD* order;
+    unsigned int count;
+} tFloorRecords;
+
+static tFloorRecords published;
+
+/* The blocks of the library's containers, from its private heap, as the
+ * library's containers allocate and free theirs. */
+static void* containerBlock(tQvFloorState* state, size_t size) {
+    return HeapAlloc(state->heap, HEAP_ZERO_MEMORY, size);
 }
 
-static void freeContainerBlock(void* block) {
-    free(block);
+static void freeContainerBlock(tQvFloorState* state, void* block) {
+    if (block != NULL) {
+        HeapFree(state->heap, 0, block);
+    }
 }
 
-int qvLoadFloor(tQvFloorLocks* locks) {
-    InitializeCriticalSectionAndSpinCount(&locks->traceLine, 0);
-    locks->directory = CreateMutexA(NULL, FALSE, NULL);
-    if (locks->directory == NULL) {
-        DeleteCriticalSection(&locks->traceLine);
+static void freeRecords(tQvFloorState* state, tFloorRecords* records) {
+    freeContainerBlock(state, records->order);
+    freeContainerBlock(state, records->records);
+    records->order = NULL;
+    records->records = NULL;
+    records->count = 0;
+}
+
+int qvLoadFloor(tQvFloorState* state) {
+    state->heap = HeapCreate(0, 0, 0);
+    if (state->heap == NULL) {
+        return 0;
+    }
+    InitializeCriticalSectionAndSpinCount(&state->traceLine, 0);
+    state->directory = CreateMutexA(NULL, FALSE, NULL);
+    if (state->directory == NULL) {
+        DeleteCriticalSection(&state->traceLine);
+        HeapDestroy(state->heap);
         return 0;
     }
     return 1;
 }
 
-void qvUnloadFloor(tQvFloorLocks* locks) {
-    unsigned int i;
-    for (i = 0; i < publishedCount; ++i) {
-        freeContainerBlock(published[i]);
-    }
-    publishedCount = 0;
-    CloseHandle(locks->directory);
-    DeleteCriticalSection(&locks->traceLine);
+void qvUnloadFloor(tQvFloorState* state) {
+    freeRecords(state, &published);
+    CloseHandle(state->directory);
+    DeleteCriticalSection(&state->traceLine);
+    HeapDestroy(state->heap);
 }
 
 /* One trace line, written under the trace's line lock. */
-static void traceLine(tQvFloorLocks* locks, const char* line) {
-    EnterCriticalSection(&locks->traceLine);
+static void traceLine(tQvFloorState* state, const char* line) {
+    EnterCriticalSection(&state->traceLine);
     OutputDebugStringA(line);
-    LeaveCriticalSection(&locks->traceLine);
+    LeaveCriticalSection(&state->traceLine);
 }
 
 /* A registry property into a zero-filled local buffer, regrown while too
@@ -112,23 +130,61 @@ static void control(HANDLE device, DWORD code, void* output, DWORD size) {
     }
 }
 
-/* The descriptors: each found interface's path, in a block of its own. */
-static unsigned int findModules(tQvFloorLocks* locks, char** paths) {
+/* A copy of a text in a block of its own; none for an empty text. */
+static char* copyText(tQvFloorState* state, const char* text) {
+    char* copy;
+    if (text == NULL || text[0] == '\0') {
+        return NULL;
+    }
+    copy = (char*)containerBlock(state, strlen(text) + 1);
+    if (copy != NULL) {
+        strcpy(copy, text);
+    }
+    return copy;
+}
+
+/* Appends to the descriptor list, which grows into a block twice as large
+ * when full, as the library's does. */
+static int appendDescriptor(tQvFloorState* state, tFloorDescriptor** list, unsigned int* count,
+                            unsigned int* capacity, tFloorDescriptor descriptor) {
+    if (*count == *capacity) {
+        const unsigned int larger = *capacity == 0 ? 1 : 2 * *capacity;
+        tFloorDescriptor* block = (tFloorDescriptor*)containerBlock(state, larger * sizeof *block);
+        if (block == NULL) {
+            return 0;
+        }
+        if (*list != NULL) {
+            memcpy(block, *list, *count * sizeof *block);
+        }
+        freeContainerBlock(state, *list);
+        *list = block;
+        *capacity = larger;
+    }
+    (*list)[(*count)++] = descriptor;
+    return 1;
+}
+
+/* The descriptors of the found interfaces, in a list that grows as the
+ * library's does. */
+static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
     SP_DEVINFO_DATA device;
     SP_DEVICE_INTERFACE_DATA interfaceData;
     BYTE* description = NULL;
     DWORD descriptionSize = 0;
     unsigned int found = 0;
+    unsigned int capacity = 0;
     DWORD index;
     HDEVINFO set =
         SetupDiGetClassDevsA(&kModuleClass, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     device.cbSize = sizeof device;
     interfaceData.cbSize = sizeof interfaceData;
+    *list = NULL;
     for (index = 0; found < kMaxModules && SetupDiEnumDeviceInfo(set, index, &device); ++index) {
         SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail;
         BYTE* hardwareIds = NULL;
         DWORD hardwareIdsSize = 0;
         DWORD required = 0;
+        tFloorDescriptor descriptor;
         readProperty(set, &device, SPDRP_DEVICEDESC, &description, &descriptionSize);
         if (!SetupDiEnumDeviceInterfaces(set, NULL, &kModuleClass, index, &interfaceData)) {
             continue;
@@ -143,14 +199,16 @@ static unsigned int findModules(tQvFloorLocks* locks, char** paths) {
         }
         detail->cbSize = sizeof *detail;
         SetupDiGetDeviceInterfaceDetailA(set, &interfaceData, detail, required, NULL, NULL);
-        traceLine(locks, "[qvdorvaxu--270--tDeviceFinder.cpp---------------] Device found: \n");
+        traceLine(state, "[qvdorvaxu--270--tDeviceFinder.cpp---------------] Device found: \n");
         readProperty(set, &device, SPDRP_HARDWAREID, &hardwareIds, &hardwareIdsSize);
         if (hardwareIds != NULL) {
             LocalFree(hardwareIds);
         }
-        paths[found] = (char*)containerBlock(strlen(detail->DevicePath) + 1);
-        if (paths[found] != NULL) {
-            strcpy(paths[found++], detail->DevicePath);
+        descriptor.description = copyText(state, (const char*)description);
+        descriptor.path = copyText(state, detail->DevicePath);
+        if (!appendDescriptor(state, list, &found, &capacity, descriptor)) {
+            freeContainerBlock(state, descriptor.path);
+            freeContainerBlock(state, descriptor.description);
         }
         HeapFree(GetProcessHeap(), 0, detail);
     }
@@ -161,55 +219,54 @@ static unsigned int findModules(tQvFloorLocks* locks, char** paths) {
     return found;
 }
 
-unsigned int qvSameCallsScan(tQvFloorLocks* locks) {
-    char* paths[kMaxModules];
-    tFloorRecord* built[kMaxModules];
-    tFloorRecord* replaced[kMaxModules];
-    unsigned int found = findModules(locks, paths);
-    unsigned int filed = 0;
-    unsigned int replacedCount;
+unsigned int qvSameCallsScan(tQvFloorState* state) {
+    tFloorDescriptor* descriptors = NULL;
+    tFloorRecords built = {NULL, NULL, 0};
+    tFloorRecords replaced;
+    const unsigned int found = findModules(state, &descriptors);
     unsigned int i;
 
-    for (i = 0; i < found; ++i) {
+    /* Room for a record of every module found, before the first is asked. */
+    if (found > 0) {
+        built.records = (tFloorRecord*)containerBlock(state, found * sizeof *built.records);
+        built.order = (DWORD*)containerBlock(state, found * sizeof *built.order);
+    }
+    for (i = 0; built.order != NULL && i < found; ++i) {
         char line[kMaxPath + 80];
-        tFloorRecord module;
+        tFloorRecord* module = &built.records[built.count];
         HANDLE file;
         SetLastError(0);
-        file =
-            CreateFileA(paths[i], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
+        file = CreateFileA(descriptors[i].path, GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                           FILE_FLAG_OVERLAPPED, NULL);
         snprintf(line, sizeof line,
                  "[qvdorvaxu--41--tDeviceProxy.h-------------------] Opening \"%s\": success\n",
-                 paths[i]);
-        traceLine(locks, line);
+                 descriptors[i].path);
+        traceLine(state, line);
         if (file == INVALID_HANDLE_VALUE) {
             break; /* the library's scan ends at a device it cannot open */
         }
-        control(file, 0x226000, module.identity, sizeof module.identity);
-        control(file, 0x226004, module.names[0], sizeof module.names[0]);
-        control(file, 0x226008, module.names[1], sizeof module.names[1]);
-        built[filed] = (tFloorRecord*)containerBlock(sizeof module);
-        if (built[filed] != NULL) {
-            memcpy(built[filed++], &module, sizeof module);
-        }
+        control(file, 0x226000, module->identity, sizeof module->identity);
+        control(file, 0x226004, module->names[0], sizeof module->names[0]);
+        control(file, 0x226008, module->names[1], sizeof module->names[1]);
+        built.order[built.count] = built.count;
+        ++built.count;
         CloseHandle(file);
     }
     for (i = 0; i < found; ++i) {
-        freeContainerBlock(paths[i]);
+        freeContainerBlock(state, descriptors[i].path);
+        freeContainerBlock(state, descriptors[i].description);
     }
+    freeContainerBlock(state, descriptors);
 
     /* Published whole under the directory lock; the records it replaces
      * are freed after it. */
-    WaitForSingleObject(locks->directory, INFINITE);
-    replacedCount = publishedCount;
-    memcpy(replaced, published, publishedCount * sizeof *published);
-    memcpy(published, built, filed * sizeof *built);
-    publishedCount = filed;
-    ReleaseMutex(locks->directory);
-    for (i = 0; i < replacedCount; ++i) {
-        freeContainerBlock(replaced[i]);
-    }
-    return filed;
+    WaitForSingleObject(state->directory, INFINITE);
+    replaced = published;
+    published = built;
+    ReleaseMutex(state->directory);
+    freeRecords(state, &replaced);
+    return built.count;
 }
 
 /* A name of 255 UTF-16 units, NUL-ended when shorter, against an ASCII

@@ -12,22 +12,24 @@
 extern "C" {
 #endif
 
-/* The locks the library makes when it loads: the directory's mutex and the
- * trace's line lock. */
-typedef struct tQvFloorLocks {
+/* What the library makes when it loads: its private heap, the directory's
+ * mutex and the trace's line lock. */
+typedef struct tQvFloorState {
+    HANDLE heap;
     HANDLE directory;
     CRITICAL_SECTION traceLine;
-} tQvFloorLocks;
+} tQvFloorState;
 
-/* Makes the locks as the library does; returns 0 when the mutex cannot be
- * had. */
-int qvLoadFloor(tQvFloorLocks* locks);
-/* Frees the last scan's records and the locks, as the library's unload. */
-void qvUnloadFloor(tQvFloorLocks* locks);
+/* Makes the heap and the locks as the library does; returns 0 when the heap
+ * or the mutex cannot be had. */
+int qvLoadFloor(tQvFloorState* state);
+/* Frees the last scan's records, the locks and the heap, as the library's
+ * unload. */
+void qvUnloadFloor(tQvFloorState* state);
 
 /* The library's Win32 calls in the library's order; returns the number of
  * modules it filed. */
-unsigned int qvSameCallsScan(tQvFloorLocks* locks);
+unsigned int qvSameCallsScan(tQvFloorState* state);
 
 /* The fewest calls that count the modules of a (manufacturer, device) pair. */
 unsigned int qvFewestCallsScan(const char* manufacturer, const char* deviceName);

@@ -164,6 +164,44 @@ for pair in "$longMfg|$longDevice" $'\xe6\x9d\xb1\xe4\xba\xac|X' $'\xce\xa9mega 
     [ "$counted" = 1 ] || fail "names: count ${pair%|*} / ${pair#*|} gives $counted"
 done
 
+# capture's exit codes: 1 when it leaves a module out (a request failing
+# with an NTSTATUS Wine does not know gives error 317, which no NTSTATUS
+# gives back), the file written with the others; 3 when the file cannot be
+# written, and no file made.
+cat >"$work/leftOut.json" <<'JSON'
+{ "modules": [
+  { "manufacturer": "ACME", "device": "X-1",
+    "identity": "12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4c 3b 2a 01 00 00 00 00" },
+  { "manufacturer": "ACME", "device": "X-1",
+    "identity": "12 0e 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4d 3b 2a 01 00 00 00 00",
+    "requests": { "0x226008": "fail:0xC0FF0001" } } ] }
+JSON
+failedBefore=$failed
+if setupRun install "$work/leftOut.json" >"$work/install.log" 2>&1; then
+    run "$qvpxie" capture "$work/leftOut.1.json" >"$work/capture.out" 2>"$work/capture.err"
+    code=$?
+    [ "$code" -eq 1 ] || fail "left out: capture exits with $code, not 1"
+    grep -q "module 1 (.*) is left out: request 0x226008 failed with error 317" \
+        "$work/capture.err" || fail "left out: capture does not say which module it left out"
+    [ "$(grep -c '"identity"' "$work/leftOut.1.json" 2>/dev/null)" = 1 ] ||
+        fail "left out: the capture does not hold the other module"
+    run "$qvpxie" --json capture "$work/leftOut.2.json" >"$work/capture.out" 2>/dev/null
+    code=$?
+    jq -e '.exitCode == 1 and .modules == 1 and (.unread | length) == 1' "$work/capture.out" \
+        >/dev/null && [ "$code" -eq 1 ] || fail "left out: --json capture exits with $code:" \
+        "$(cat "$work/capture.out")"
+    run "$qvpxie" capture "$work/no such folder/c.json" >/dev/null 2>"$work/capture.err"
+    code=$?
+    [ "$code" -eq 3 ] || fail "unwritable: capture exits with $code, not 3"
+    grep -q "cannot write" "$work/capture.err" || fail "unwritable: capture does not say why"
+    [ ! -e "$work/no such folder" ] || fail "unwritable: capture made the folder"
+    [ "$failed" -ne "$failedBefore" ] ||
+        echo "capture: exit code 1 for a module left out, 3 for a file it cannot write"
+else
+    fail "left out: install"
+    cat "$work/install.log"
+fi
+
 # watch: a module unplugged, then plugged back, while it scans.
 identity() { echo "0$1 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 0$1 00 00 00 00 00 00 00"; }
 cat >"$work/three.json" <<JSON

@@ -80,6 +80,12 @@ tProperty vanished() {
     return property;
 }
 
+tProperty growing() {
+    tProperty property;
+    property.kind = tProperty::tKind::growing;
+    return property;
+}
+
 } // namespace nSimulation
 
 namespace nPlatform {
@@ -107,9 +113,11 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
             if (value->kind == nSimulation::tProperty::tKind::failing) {
                 return failWith(value->error, false);
             }
-            if (value->kind == nSimulation::tProperty::tKind::vanished) {
+            if (value->kind == nSimulation::tProperty::tKind::vanished ||
+                value->kind == nSimulation::tProperty::tKind::growing) {
                 if (requiredSize != nullptr) {
-                    *requiredSize = 0;
+                    *requiredSize =
+                        value->kind == nSimulation::tProperty::tKind::vanished ? 0 : bufferSize + 1;
                 }
                 return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
@@ -173,6 +181,12 @@ bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std:
             continue;
         }
         const nSimulation::tProperty* value = nSimulation::propertyOf(device, property);
+        if (value != nullptr && value->kind == nSimulation::tProperty::tKind::growing) {
+            if (requiredBytes != nullptr) {
+                *requiredBytes = bufferBytes + 2;
+            }
+            return failWith(nSimulation::kErrorInsufficientBuffer, false);
+        }
         if (value == nullptr || value->kind != nSimulation::tProperty::tKind::value) {
             return failWith(value != nullptr &&
                                     value->kind == nSimulation::tProperty::tKind::failing

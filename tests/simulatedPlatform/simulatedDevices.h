@@ -35,7 +35,7 @@ namespace nSimulation {
 // One registry property of a device: the bytes a read gives, or how the read
 // fails. A property left unset fails with ERROR_INVALID_DATA (13).
 struct tProperty {
-    enum class tKind { value, failing, unsupported, vanished };
+    enum class tKind { value, failing, unsupported, vanished, growing };
     tKind kind = tKind::failing;
     std::string bytes;        // kind value
     std::uint32_t error = 13; // kind failing
@@ -58,6 +58,10 @@ tProperty unsupported();
 // whatever the buffer, as Wine answers for a device removed since it was
 // enumerated.
 tProperty vanished();
+// Every read fails with ERROR_INSUFFICIENT_BUFFER and a required size one
+// byte larger than the buffer it was given: a value that grows faster than
+// it can be read.
+tProperty growing();
 
 struct tSimulatedInterface {
     nPlatform::tGuid interfaceClass{};

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,77 @@ TEST_F(CacheRefresh, aModuleGetsOneRecordUnderItsNarrowedNames) {
                                                "Opening \"" + modulePath(0) + "\": success\n"}));
 }
 
+// With the trace's tags shown, each line of a refresh carries its tag: 104
+// for the failed detail read, 105 for every other line.
+TEST_F(CacheRefresh, eachTraceLineCarriesItsTag) {
+    struct tShownTags {
+        tShownTags() { nQVDORVAX_1_3::nQVBRIX000::getTrace().setShowTag(true); }
+        ~tShownTags() { nQVDORVAX_1_3::nQVBRIX000::getTrace().setShowTag(false); }
+    } shown;
+    // "tag message" of each line: the tag is the prefix's last field; the
+    // line numbers a message names are left out.
+    const auto tagged = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& piece : capture.takePieces()) {
+            std::string prefix = piece.substr(0, piece.find("] "));
+            prefix.erase(prefix.find_last_not_of('-') + 1);
+            lines.push_back(prefix.substr(prefix.rfind("--") + 2) + " " +
+                            std::regex_replace(messageOf(piece), std::regex(":[0-9]+"), ""));
+        }
+        return lines;
+    };
+    struct tCase {
+        const char* label;
+        void (*script)();
+        std::vector<std::string> lines;
+    };
+    const std::string open = "105 Opening \"" + modulePath(0) + "\": ";
+    const tCase cases[] = {
+        {"a module that answers",
+         [] { addAnsweringModule(0, "ACME", "X-1", 1); },
+         {"105 Device found: \n", open + "success\n"}},
+        {"a module without an interface",
+         [] {
+             nSimulation::tSimulatedDevice device = moduleDevice(0);
+             device.interfaces[0].enabled = false;
+             nSimulation::addDevice(device);
+         },
+         {"105 SetupDiEnumDeviceInterfacesA failed at index 0: 0x00000103\n"}},
+        {"the detail's size cannot be had",
+         [] {
+             addAnsweringModule(0, "ACME", "X-1", 1);
+             nSimulation::injectFailure(tOperation::readInterfaceDetail, 1, 31);
+         },
+         {"105 SetupDiGetDeviceInterfaceDetailA failed: error = 0x0000001F\n"}},
+        {"the detail cannot be read",
+         [] {
+             addAnsweringModule(0, "ACME", "X-1", 1);
+             nSimulation::injectFailure(tOperation::readInterfaceDetail, 2, 31);
+         },
+         {"104 SetupDiGetDeviceInterfaceDetailA query interface failed\n"}},
+        {"a module that cannot be opened",
+         [] { nSimulation::addDevice(moduleDevice(0)); },
+         {"105 Device found: \n",
+          "105 translateOSToPALStatus(): win32Status: 2 from "
+          "protons/driver/win32U/tDeviceProxy.h => brixStatus: -52006\n",
+          open + "failed\n"}},
+        {"a request failing with an unmapped number",
+         [] {
+             addAnsweringModule(0, "ACME", "X-1", 1);
+             nSimulation::setAnswer(modulePath(0), 0x226000, nSimulation::answerFailing(54));
+         },
+         {"105 Device found: \n", open + "success\n",
+          "105 Unmapped status was 36, from protons/driver/win32U/tDeviceProxy.h\n"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        c.script();
+        updateCache();
+        EXPECT_EQ(tagged(), c.lines);
+    }
+}
+
 TEST_F(CacheRefresh, modulesOfOnePairStayInTheOrderFound) {
     threeModules();
     addAnsweringModule(3, "Other", "Y", 9);
@@ -127,6 +199,42 @@ TEST_F(CacheRefresh, aFailingRequestOfTheSecondModuleStopsTheRest) {
     EXPECT_EQ(nSimulation::openedPaths(), (std::vector<std::string>{modulePath(0), modulePath(1)}));
     EXPECT_EQ(nSimulation::sentRequests().size(), 5u);
     capture.takePieces();
+}
+
+// A module whose identity or name request fails, at once or after a pending
+// wait, is not filed at all: not under its pair, nor under the empty pair
+// its record holds then, nor by the empty descriptive name.
+TEST_F(CacheRefresh, aModuleWhoseRequestFailsIsNotFiled) {
+    struct tCase {
+        std::uint32_t code;
+        bool pending;
+        std::int32_t status;
+    };
+    const tCase cases[] = {
+        {0x226000, false, kStatusHardwareFault}, {0x226000, true, kStatusSoftwareFault},
+        {0x226004, false, kStatusHardwareFault}, {0x226004, true, kStatusSoftwareFault},
+        {0x226008, false, kStatusHardwareFault}, {0x226008, true, kStatusSoftwareFault},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.pending ? " pending" : " at once"));
+        nSimulation::reset();
+        addAnsweringModule(0, "ACME", "X-1", 1);
+        nSimulation::setAnswer(modulePath(0), c.code,
+                               c.pending ? nSimulation::answerLaterFailing(1117)
+                                         : nSimulation::answerFailing(1117));
+        EXPECT_EQ(updateCache(), c.status);
+        EXPECT_TRUE(namesOf("ACME", "X-1").empty());
+        EXPECT_TRUE(namesOf("", "").empty());
+        EXPECT_TRUE(namesOf("ACME", "").empty());
+        tStatus status;
+        unsigned count = 99;
+        qvPeripheralModule_GetCount_NoCache("", "", &count, status);
+        EXPECT_EQ(count, 0u);
+        unsigned value = 99;
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation("", "", 100, &value),
+                  kStatusResourceNotFound);
+        capture.takePieces();
+    }
 }
 
 TEST_F(CacheRefresh, aStatusHoldingAnErrorLeavesTheDirectoryAlone) {
@@ -290,6 +398,9 @@ TEST_F(CacheRefresh, failureSweep) {
                     std::to_string(n) + " error " + std::to_string(error);
                 EXPECT_EQ(code, want.code) << where;
                 EXPECT_EQ(namesOf("ACME", "X-1"), want.names) << where;
+                // The module that failed is not filed under the names it
+                // never gave.
+                EXPECT_TRUE(namesOf("", "").empty()) << where;
                 EXPECT_EQ(nSimulation::openDeviceSetCount(), 0) << where;
                 EXPECT_EQ(nSimulation::openDeviceFileCount(), 0) << where;
                 EXPECT_EQ(nSimulation::outstandingRequestCount(), 0) << where;
@@ -304,8 +415,10 @@ TEST_F(CacheRefresh, failureSweep) {
         }
     }
     // Memory runs out from every allocation on in turn, local and heap
-    // alike: the refresh reports it and keeps the modules filed before, in
-    // order.
+    // alike. A refresh has all the memory it needs before it asks its first
+    // module (a record's room for every module found), so none was filed
+    // before the failure: the refresh reports it and publishes an empty
+    // directory in place of the sentinel.
     unsigned allocations = 0;
     for (long spared = 0;; ++spared) {
         prepare();
@@ -321,9 +434,8 @@ TEST_F(CacheRefresh, failureSweep) {
         }
         ++allocations;
         EXPECT_EQ(code, kStatusMemoryFull) << "allocation " << spared;
-        // Published in place of the sentinel, whatever was filed.
-        const std::vector<std::string> names = namesOf("ACME", "X-1");
-        EXPECT_EQ(names, firstModules(static_cast<int>(names.size()))) << "allocation " << spared;
+        EXPECT_TRUE(nSimulation::openedPaths().empty()) << "allocation " << spared;
+        EXPECT_TRUE(namesOf("ACME", "X-1").empty()) << "allocation " << spared;
         EXPECT_EQ(nSimulation::openDeviceFileCount(), 0);
         EXPECT_EQ(nSimulation::heldMutexCount(), 0);
         EXPECT_TRUE(handleLoaderCall(kProcessDetach));

@@ -178,16 +178,22 @@ TEST_F(DeviceFinder, propertiesEndWhereTheSystemSaysTheyEnd) {
 // the "too small" of an earlier call. Neither may keep the search reading:
 // it ends with an error and holds nothing.
 TEST_F(DeviceFinder, aReadThatNeverGetsTheRoomItAsksForFails) {
+    // The first device's properties take two reads each (the size, then
+    // the value); a read that gets the room it asked for and is still "too
+    // small" is the last.
     struct tCase {
         const char* label;
         bool description; // else the hardware identifier
         nSimulation::tProperty property;
+        unsigned reads;
     };
     const tCase cases[] = {
-        {"vanished description", true, nSimulation::vanished()},
-        {"vanished hardware identifier", false, nSimulation::vanished()},
-        {"no number of its own, description", true, nSimulation::unsupported()},
-        {"no number of its own, hardware identifier", false, nSimulation::unsupported()},
+        // Read into the first device's buffer, which is large enough.
+        {"vanished description", true, nSimulation::vanished(), 4 + 1},
+        // A buffer of its own: the size query, then the buffer of that size.
+        {"vanished hardware identifier", false, nSimulation::vanished(), 4 + 1 + 2},
+        {"no number of its own, description", true, nSimulation::unsupported(), 4 + 1},
+        {"no number of its own, hardware identifier", false, nSimulation::unsupported(), 4 + 1 + 1},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -201,7 +207,39 @@ TEST_F(DeviceFinder, aReadThatNeverGetsTheRoomItAsksForFails) {
         const tArray<tDevice> devices = find(status);
         EXPECT_EQ(status.getCode(), kStatusSoftwareFault);
         EXPECT_TRUE(devices.empty());
-        EXPECT_LT(nSimulation::callCount(tOperation::readDeviceProperty), 10u);
+        EXPECT_EQ(nSimulation::callCount(tOperation::readDeviceProperty), c.reads);
+        EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0);
+        capture.takePieces();
+    }
+}
+
+// A property that asks for more room at every read, however large the
+// buffer: the finder gives it the first read and three larger buffers, then
+// fails, keeping no buffer and no device.
+TEST_F(DeviceFinder, aPropertyThatGrowsAtEveryReadFailsAfterFourReads) {
+    constexpr unsigned kMostReads = 4;
+    struct tCase {
+        const char* label;
+        bool description;     // else the hardware identifier
+        unsigned readsBefore; // of the properties read before it
+    };
+    const tCase cases[] = {
+        {"description", true, 0},
+        {"hardware identifier", false, 2}, // the description: size query, then the read
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::tSimulatedDevice device = moduleDevice(0);
+        (c.description ? device.description : device.hardwareIds) = nSimulation::growing();
+        nSimulation::addDevice(device);
+        tStatus status;
+        const tArray<tDevice> devices = find(status);
+        EXPECT_EQ(status.getCode(), kStatusSoftwareFault);
+        EXPECT_STREQ(status.getFileName(), "protons/driver/win32U/tDeviceFinder.cpp");
+        EXPECT_TRUE(devices.empty());
+        EXPECT_EQ(nSimulation::callCount(tOperation::readDeviceProperty),
+                  c.readsBefore + kMostReads);
         EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0);
         capture.takePieces();
     }

@@ -189,6 +189,42 @@ TEST_F(Exports, hostStatusHoldingAnErrorIsLeftAlone) {
     EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex), 1u); // only the publish
 }
 
+// A record that declares less than the 8 bytes of its size and code is
+// refused: no set is opened, no lock taken, the directory and the record
+// stay as they were. From 8 bytes on the call does its work.
+TEST_F(Exports, aRecordTooShortForItsCodeStartsNoScan) {
+    struct tCase {
+        std::uint32_t declared;
+        bool works;
+    };
+    const tCase cases[] = {{0, false}, {4, false}, {7, false}, {8, true}, {164, true}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.declared);
+        publish({workedExample()});
+        const unsigned setsBefore = nSimulation::callCount(tOperation::openInterfaceDeviceSet);
+        const unsigned waitsBefore = nSimulation::callCount(tOperation::waitForMutex);
+        tHostBlock host(c.declared);
+        qvPeripheralModule_UpdateCache(host.record());
+        EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet) - setsBefore,
+                  c.works ? 1u : 0u);
+        EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex) - waitsBefore,
+                  c.works ? 1u : 0u);
+        // No module is present: a scan publishes an empty directory.
+        EXPECT_EQ(countNoCache("ACME", "X-1"), c.works ? 0u : 1u);
+        EXPECT_EQ(host.code(), kStatusSuccess);
+        EXPECT_TRUE(host.markedFrom(8));
+
+        publish({workedExample()});
+        tHostBlock counting(c.declared);
+        unsigned count = 5;
+        const unsigned countWaitsBefore = nSimulation::callCount(tOperation::waitForMutex);
+        qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &count, counting.record());
+        EXPECT_EQ(count, c.works ? 1u : 5u);
+        EXPECT_EQ(nSimulation::callCount(tOperation::waitForMutex) - countWaitsBefore,
+                  c.works ? 1u : 0u);
+    }
+}
+
 // The lookups copy records that hold their texts in place: they need no
 // memory and answer as ever when none can be had.
 TEST_F(Exports, lookupsNeedNoMemory) {

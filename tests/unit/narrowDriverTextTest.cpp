@@ -110,6 +110,37 @@ TEST(NarrowDriverText, anyCharacterAboveU00FFMakesTheWholeTextUtf8) {
     EXPECT_NE(narrowed(u"\u03a9mega"), "");
 }
 
+// Each character at an edge of UTF-8's lengths and of the surrogate ranges,
+// after an Omega that makes the text UTF-8.
+TEST(NarrowDriverText, charactersAtTheEdgesOfEachUtf8Length) {
+    struct tCase {
+        const char* label;
+        std::u16string units;
+        std::string bytes;
+    };
+    const tCase cases[] = {
+        {"U+007F, the last of one byte", u"\u007f", "\x7f"},
+        {"U+0080, the first of two", u"\u0080", "\xc2\x80"},
+        {"U+07FF, the last of two", u"\u07ff", "\xdf\xbf"},
+        {"U+0800, the first of three", u"\u0800", "\xe0\xa0\x80"},
+        {"U+D7FF, just below the surrogates", u"\ud7ff", "\xed\x9f\xbf"},
+        {"U+E000, just above them", u"\ue000", "\xee\x80\x80"},
+        {"U+FFFF, the last of three", u"\uffff", "\xef\xbf\xbf"},
+        {"U+10000, the first pair", u"\xd800\xdc00", "\xf0\x90\x80\x80"},
+        {"U+10FFFF, the last pair", u"\xdbff\xdfff", "\xf4\x8f\xbf\xbf"},
+        {"U+103FF and U+10FC00: each surrogate range's ends", u"\xd800\xdfff\xdbff\xdc00",
+         "\xf0\x90\x8f\xbf\xf4\x8f\xb0\x80"},
+        {"a lone first high surrogate", u"\xd800", "\xef\xbf\xbd"},
+        {"a lone last high surrogate", u"\xdbffx", "\xef\xbf\xbdx"},
+        {"a lone first low surrogate", u"\xdc00", "\xef\xbf\xbd"},
+        {"a lone last low surrogate", u"\xdfff", "\xef\xbf\xbd"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(narrowed(u"\u03a9" + c.units), "\xce\xa9" + c.bytes);
+    }
+}
+
 TEST(NarrowDriverText, utf8IsCutBeforeTheFirstCharacterThatDoesNotFitWhole) {
     struct tCase {
         const char* label;

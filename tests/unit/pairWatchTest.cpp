@@ -146,6 +146,37 @@ TEST(PairWatchRecords, theStateFirstThenOneRecordPerEvent) {
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
 }
 
+// A watch over a run of scans reports each change once, at the scan that
+// made it: the time field names the scan.
+TEST(PairWatchRecords, eachChangeIsReportedOnce) {
+    const nWatch::tWatchedPair pair{"ACME", "X-1", 200};
+    const tScan one{0, {kFirst}};
+    const tScan two{0, {kFirst, kSecond}};
+    const tScan failed{-52003, {}};
+    const tScan warned{52011, {kFirst}};
+    const tScan scans[] = {two, one, one, failed, failed, one, warned, two, two};
+    nWatch::tPairWatch watch(pair, false);
+    std::vector<std::string> lines = {watch.start("scan 0", scans[0])};
+    for (std::size_t i = 1; i < sizeof scans / sizeof scans[0]; ++i) {
+        for (const std::string& line : watch.next("scan " + std::to_string(i), scans[i])) {
+            lines.push_back(line);
+        }
+    }
+    const std::string second = "2 0 0 0 #2 (PXI0::2-0.0::INSTR)";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "scan 0  ACME / X-1: watching every 200 ms; 2 modules: 1 0 0 0 #1 "
+                         "(PXI0::1-0.0::INSTR), " +
+                             second,
+                         "scan 1  ACME / X-1: removed " + second + "; 1 module",
+                         "scan 3  ACME / X-1: the scan fails with -52003 (kStatusHardwareFault)",
+                         "scan 5  ACME / X-1: scan recovered; 1 module",
+                         "scan 6  ACME / X-1: status changed; 1 module, warning 52011 "
+                         "(kStatusIOPending)",
+                         "scan 7  ACME / X-1: status changed; 2 modules",
+                         "scan 7  ACME / X-1: added " + second + "; 2 modules",
+                     }));
+}
+
 // Through the exports: a module taken out of the chassis between two scans
 // is reported removed.
 TEST_F(PairWatch, scansThePairThroughTheExports) {

@@ -155,6 +155,22 @@ std::vector<std::string> eventLines(const std::string& time, const tWatchedPair&
     return lines;
 }
 
+std::string tPairWatch::start(const std::string& time, const tScan& scan) {
+    previous = scan;
+    lastGood = scan.modules;
+    return stateLine(time, pair, scan, inJson);
+}
+
+std::vector<std::string> tPairWatch::next(const std::string& time, const tScan& scan) {
+    std::vector<std::string> lines =
+        eventLines(time, pair, previous, compareScans(previous, lastGood, scan), scan, inJson);
+    if (scan.status >= 0) {
+        lastGood = scan.modules;
+    }
+    previous = scan;
+    return lines;
+}
+
 std::string timeNow() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);

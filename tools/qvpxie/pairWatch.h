@@ -69,6 +69,24 @@ std::vector<std::string> eventLines(const std::string& time, const tWatchedPair&
                                     const tScan& before, const tChange& change, const tScan& after,
                                     bool json);
 
+// The records of one watch, scan by scan: the state of the first scan, then
+// for each later scan the records of its events against the scan before it
+// (modules against the last scan that succeeded), so that each change is
+// reported once.
+class tPairWatch {
+public:
+    tPairWatch(const tWatchedPair& watched, bool json) : pair(watched), inJson(json) {}
+
+    std::string start(const std::string& time, const tScan& scan);
+    std::vector<std::string> next(const std::string& time, const tScan& scan);
+
+private:
+    tWatchedPair pair;
+    bool inJson;
+    tScan previous;
+    std::vector<tModuleName> lastGood;
+};
+
 // Now, as the records show it: 2026-12-23T16:05:26.123Z.
 std::string timeNow();
 

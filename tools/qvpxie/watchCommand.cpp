@@ -31,10 +31,10 @@ int watchPair(tGetCount getCount, tGetName getName, const std::string& libraryMf
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
-    tScan previous = scanPair(getCount, getName, libraryMfgName, libraryDeviceName);
+    tPairWatch watch(pair, json);
+    const tScan first = scanPair(getCount, getName, libraryMfgName, libraryDeviceName);
     afterScan();
-    std::vector<tModuleName> lastGood = previous.modules;
-    print(stateLine(timeNow(), pair, previous, json));
+    print(watch.start(timeNow(), first));
     while (!interrupted && !timeIsUp()) {
         // The interval in short steps, so that an interrupt or the end of
         // the time is seen soon.
@@ -47,15 +47,9 @@ int watchPair(tGetCount getCount, tGetName getName, const std::string& libraryMf
         }
         const tScan scan = scanPair(getCount, getName, libraryMfgName, libraryDeviceName);
         afterScan();
-        const std::string time = timeNow();
-        for (const std::string& line :
-             eventLines(time, pair, previous, compareScans(previous, lastGood, scan), scan, json)) {
+        for (const std::string& line : watch.next(timeNow(), scan)) {
             print(line);
         }
-        if (scan.status >= 0) {
-            lastGood = scan.modules;
-        }
-        previous = scan;
     }
     SetConsoleCtrlHandler(onInterrupt, FALSE);
     return 0;

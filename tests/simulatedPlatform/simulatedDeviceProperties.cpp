@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace nSimulation {
@@ -28,6 +29,16 @@ const tProperty* propertyOf(const tSimulatedDevice& device, std::uint32_t proper
     default:
         return nullptr;
     }
+}
+
+// Latin-1 bytes as UTF-16LE.
+std::string widened(const std::string& bytes) {
+    std::string wide;
+    for (const char byte : bytes) {
+        wide += byte;
+        wide += '\0';
+    }
+    return wide;
 }
 
 } // namespace
@@ -162,12 +173,18 @@ bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buf
 }
 
 // The property's bytes widened unit by unit (the simulated texts are
-// Latin-1), from the present device with an enabled interface of the class
-// at the path.
+// Latin-1), or its wide value as it stands, from the present device with an
+// enabled interface of the class at the path. Reads fail as readDeviceProperty
+// fails; growing asks for two bytes more than it was given.
 bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std::uint32_t property,
                              char16_t* buffer, std::uint32_t bufferBytes,
                              std::uint32_t* requiredBytes) noexcept {
+    using tKind = nSimulation::tProperty::tKind;
     constexpr std::uint32_t kErrorNoSuchDeviceInterface = 0xE0000225;
+    std::uint32_t injectedError = 0;
+    if (nSimulation::nMachine::takeInjection(tOperation::readInterfaceDeviceText, injectedError)) {
+        return failWith(injectedError, false);
+    }
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
     for (const nSimulation::tSimulatedDevice& device : d.tree) {
@@ -180,30 +197,36 @@ bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std:
         if (!device.present || !offers) {
             continue;
         }
-        const nSimulation::tProperty* value = nSimulation::propertyOf(device, property);
-        if (value != nullptr && value->kind == nSimulation::tProperty::tKind::growing) {
+        const std::optional<nSimulation::tProperty>& wide =
+            property == kPropertyDeviceDescription ? device.wideDescription
+            : property == kPropertyHardwareId      ? device.wideHardwareIds
+                                                   : std::nullopt;
+        const nSimulation::tProperty* value =
+            wide ? &*wide : nSimulation::propertyOf(device, property);
+        if (value == nullptr) {
+            return failWith(nSimulation::kErrorInvalidData, false);
+        }
+        if (value->kind == tKind::unsupported) {
+            return false;
+        }
+        if (value->kind == tKind::failing) {
+            return failWith(value->error, false);
+        }
+        if (value->kind == tKind::vanished || value->kind == tKind::growing) {
             if (requiredBytes != nullptr) {
-                *requiredBytes = bufferBytes + 2;
+                *requiredBytes = value->kind == tKind::vanished ? 0 : bufferBytes + 2;
             }
             return failWith(nSimulation::kErrorInsufficientBuffer, false);
         }
-        if (value == nullptr || value->kind != nSimulation::tProperty::tKind::value) {
-            return failWith(value != nullptr &&
-                                    value->kind == nSimulation::tProperty::tKind::failing
-                                ? value->error
-                                : nSimulation::kErrorInvalidData,
-                            false);
-        }
-        const auto needed = static_cast<std::uint32_t>(2 * value->bytes.size());
+        const std::string bytes = wide ? value->bytes : nSimulation::widened(value->bytes);
+        const auto needed = static_cast<std::uint32_t>(bytes.size());
         if (requiredBytes != nullptr) {
             *requiredBytes = needed;
         }
         if (buffer == nullptr || bufferBytes < needed) {
             return failWith(nSimulation::kErrorInsufficientBuffer, false);
         }
-        for (std::size_t i = 0; i < value->bytes.size(); ++i) {
-            buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(value->bytes[i]));
-        }
+        std::memcpy(buffer, bytes.data(), needed);
         return true;
     }
     return failWith(kErrorNoSuchDeviceInterface, false);

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ struct tSimulatedDevice {
     bool present = true;
     // The device instance ID; empty gives ROOT\SIMULATED\NNNN (the index).
     std::string instanceId;
+    // What the UTF-16 reads (readInterfaceDeviceText) give of the description
+    // and the hardware IDs when it is not the property's bytes widened: a
+    // value's bytes are then UTF-16LE as they stand, an odd count included.
+    std::optional<tProperty> wideDescription;
+    std::optional<tProperty> wideHardwareIds;
 };
 
 // Adds the device at the end of the tree; returns its index (from 0), which
@@ -92,12 +98,13 @@ void setPresent(unsigned index, bool present);
 struct tAnswer {
     enum class tKind { atOnce, pending, failing };
     tKind kind = tKind::failing;
-    std::string output;      // written to the output buffer, cut to its size
+    std::string output;      // written to the output buffer, cut to its size (failing: too)
     bool countGiven = false; // byteCount reported instead of the bytes written
     std::uint32_t byteCount = 0;
     std::uint32_t error = 1;             // the request fails (failing) or its wait does (pending)
     std::uint32_t delayMilliseconds = 0; // pending: how long the wait takes to complete
     unsigned gate = 0;                   // pending: held at this gate (0: none)
+    bool leavesNoError = false;          // a failure leaves lastError() as it was
 };
 
 // Completed at once: the bytes are written and their count reported.
@@ -125,6 +132,13 @@ void openGate(unsigned gate);
 bool awaitHeldRequests(unsigned gate, unsigned count);
 // Fails at once with the error number.
 tAnswer answerFailing(std::uint32_t error);
+// Writes the bytes, then fails with the error number: a warning such as
+// STATUS_BUFFER_OVERFLOW, whose data the system copies out (ERROR_MORE_DATA).
+tAnswer answerFailing(std::uint32_t error, const std::string& output);
+// Fails at once, or pends and then fails in the wait, leaving lastError() as
+// it was.
+tAnswer answerFailingWithoutError();
+tAnswer answerLaterFailingWithoutError();
 
 // Installs a module driver behind the device path: openDeviceFile opens the
 // path (exactly as given). A code it has no answer for fails with

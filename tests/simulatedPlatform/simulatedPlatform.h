@@ -33,6 +33,7 @@ enum class tOperation : unsigned {
     allocateHeap,
     allocatePrivate,
     readDeviceInstanceId,
+    readInterfaceDeviceText,
     count
 };
 

@@ -464,10 +464,12 @@ TEST_F(DeviceFinder, failuresGiveTheirCodesAndEmptyTheList) {
 }
 
 // The size query's failure names its error number, 0 when it left none of
-// its own; a record that cannot be had is not read at all.
+// its own (after a removed device's "too small" too); a record that cannot
+// be had is not read at all.
 TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
     struct tCase {
         const char* label;
+        bool removed; // the device's description answers "too small" (size 0)
         tOperation operation;
         unsigned occurrence;
         std::uint32_t error;
@@ -477,6 +479,7 @@ TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
     };
     const tCase cases[] = {
         {"size query",
+         false,
          tOperation::readInterfaceDetail,
          1,
          0x1F,
@@ -484,6 +487,15 @@ TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
          1,
          {"SetupDiGetDeviceInterfaceDetailA failed: error = 0x0000001F\n"}},
         {"size query without an error of its own",
+         false,
+         tOperation::readInterfaceDetail,
+         1,
+         nSimulation::kKeepLastError,
+         kStatusSoftwareFault,
+         1,
+         {"SetupDiGetDeviceInterfaceDetailA failed: error = 0x00000000\n"}},
+        {"size query of a removed device without an error of its own",
+         true,
          tOperation::readInterfaceDetail,
          1,
          nSimulation::kKeepLastError,
@@ -491,18 +503,30 @@ TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
          1,
          {"SetupDiGetDeviceInterfaceDetailA failed: error = 0x00000000\n"}},
         {"the read",
+         false,
          tOperation::readInterfaceDetail,
          2,
          0x1F,
          kStatusSoftwareFault,
          2,
          {"SetupDiGetDeviceInterfaceDetailA query interface failed\n"}},
-        {"no memory for the record", tOperation::allocateHeap, 1, 8, kStatusMemoryFull, 1, {}},
+        {"no memory for the record",
+         false,
+         tOperation::allocateHeap,
+         1,
+         8,
+         kStatusMemoryFull,
+         1,
+         {}},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.label);
         nSimulation::reset();
-        nSimulation::addDevice(moduleDevice(0));
+        nSimulation::tSimulatedDevice device = moduleDevice(0);
+        if (c.removed) {
+            device.description = nSimulation::vanished();
+        }
+        nSimulation::addDevice(device);
         nSimulation::injectFailure(c.operation, c.occurrence, c.error);
         tStatus status;
         EXPECT_TRUE(find(status).empty());

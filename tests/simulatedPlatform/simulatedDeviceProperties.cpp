@@ -72,6 +72,13 @@ tProperty rawBytes(const std::string& bytes) {
     return property;
 }
 
+tProperty misreported(const std::string& bytes, std::uint32_t reportedSize) {
+    tProperty property = rawBytes(bytes);
+    property.sizeGiven = true;
+    property.reportedSize = reportedSize;
+    return property;
+}
+
 tProperty failing(std::uint32_t error) {
     tProperty property;
     property.kind = tProperty::tKind::failing;
@@ -132,7 +139,8 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
                 }
                 return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
-            const auto needed = static_cast<std::uint32_t>(value->bytes.size());
+            const auto size = static_cast<std::uint32_t>(value->bytes.size());
+            const std::uint32_t needed = value->sizeGiven ? value->reportedSize : size;
             if (requiredSize != nullptr) {
                 *requiredSize = needed;
             }
@@ -141,7 +149,7 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
             if (buffer == nullptr || bufferSize < needed) {
                 return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
-            std::memcpy(buffer, value->bytes.data(), needed);
+            std::memcpy(buffer, value->bytes.data(), size < bufferSize ? size : bufferSize);
             return true;
         });
 }

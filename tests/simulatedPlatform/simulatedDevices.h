@@ -19,7 +19,8 @@
 //   and gives the size of a detail record (a 4-byte size field, then the path
 //   and its NUL); with a buffer that large it fills the record.
 // Every fallible operation can be made to fail through injectFailure (the
-// value is the error number left for lastError()).
+// value is the error number left for lastError(), or kKeepLastError).
+// A detail record's path may lack its NUL (tSimulatedInterface::terminated).
 #ifndef QVDORVAXU_TESTS_SIMULATEDDEVICES_H
 #define QVDORVAXU_TESTS_SIMULATEDDEVICES_H
 
@@ -40,6 +41,8 @@ struct tProperty {
     tKind kind = tKind::failing;
     std::string bytes;        // kind value
     std::uint32_t error = 13; // kind failing
+    bool sizeGiven = false;   // kind value: reportedSize stands for the bytes' size
+    std::uint32_t reportedSize = 0;
 };
 
 // A text (REG_SZ): its bytes and a NUL.
@@ -50,6 +53,9 @@ tProperty textList(std::initializer_list<std::string> values);
 tProperty number(std::uint32_t value);
 // Exactly these bytes, e.g. a text without its terminator.
 tProperty rawBytes(const std::string& bytes);
+// A size that is not the value's: a read reports reportedSize, needs a
+// buffer that large, and writes as many of the bytes as the buffer holds.
+tProperty misreported(const std::string& bytes, std::uint32_t reportedSize);
 // The read fails with this error number.
 tProperty failing(std::uint32_t error);
 // The read fails and leaves lastError() as it was, as Wine's SetupAPI does
@@ -68,6 +74,7 @@ struct tSimulatedInterface {
     nPlatform::tGuid interfaceClass{};
     std::string path;
     bool enabled = true;
+    bool terminated = true; // false: the detail record ends with the path's last character
 };
 
 struct tSimulatedDevice {

@@ -45,6 +45,9 @@ void reset();
 // Makes the occurrence-th call (from 1, counted since the last reset) of the
 // operation fail with the given value instead of doing its work.
 void injectFailure(tOperation operation, unsigned occurrence, std::uint32_t value);
+// As the error number of an injected failure: the call fails and leaves
+// lastError() as it was, an error number of no call of its own.
+constexpr std::uint32_t kKeepLastError = 0xFFFFFFFFu;
 
 // Calls of the operation since the last reset.
 unsigned callCount(tOperation operation);

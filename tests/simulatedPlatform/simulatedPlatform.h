@@ -41,8 +41,9 @@ enum class tOperation : unsigned {
 // the memory blocks the library holds.
 void reset();
 
-// Makes the occurrence-th call (from 1, counted since the last reset) of the
-// operation fail with the given value instead of doing its work.
+// Makes the occurrence-th call from now (from 1; since the last reset when
+// nothing was called since) of the operation fail with the given value
+// instead of doing its work.
 void injectFailure(tOperation operation, unsigned occurrence, std::uint32_t value);
 
 // Calls of the operation since the last reset.

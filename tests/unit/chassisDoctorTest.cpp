@@ -8,6 +8,7 @@
 #include "tools/qvpxie/doctorReport.h"
 
 #include <string>
+#include <vector>
 
 using nDoctor::examineChassis;
 using nDoctor::tExamination;
@@ -31,6 +32,42 @@ bool isJson(const std::string& text) {
     nChassis::tJsonValue value;
     std::string error;
     return nChassis::tJsonValue::parse(text, value, error);
+}
+
+// The value at a path of member names and item numbers in a JSON text: a
+// string's or a number's text, "null", "true", "false", "{}" or "[]" for an
+// object or an array; "(none)" where the path leads to nothing.
+std::string jsonAt(const std::string& json, const std::vector<std::string>& path) {
+    nChassis::tJsonValue document;
+    std::string error;
+    if (!nChassis::tJsonValue::parse(json, document, error)) {
+        return "(not JSON: " + error + ")";
+    }
+    const nChassis::tJsonValue* value = &document;
+    using tKind = nChassis::tJsonValue::tKind;
+    for (const std::string& step : path) {
+        if (value->kind == tKind::array) {
+            const std::size_t item = std::stoul(step);
+            value = item < value->items.size() ? &value->items[item] : nullptr;
+        } else {
+            value = value->find(step);
+        }
+        if (value == nullptr) {
+            return "(none)";
+        }
+    }
+    switch (value->kind) {
+    case tKind::null:
+        return "null";
+    case tKind::boolean:
+        return value->boolean ? "true" : "false";
+    case tKind::object:
+        return "{}";
+    case tKind::array:
+        return "[]";
+    default:
+        return value->text;
+    }
 }
 
 class ChassisDoctor : public tAttachedLibraryTest {};
@@ -169,6 +206,70 @@ TEST_F(ChassisDoctor, aFaultOfTheFinderComesBeforeAFaultOfADevice) {
     EXPECT_THAT(nDoctor::verdict(examination, errorText),
                 ::testing::EndsWith(" Modules that fail as well: 0."));
     capture.takePieces();
+}
+
+// Answers of the registry that the library's finder takes, the doctor takes
+// as well: the scan succeeds.
+TEST_F(ChassisDoctor, takesEveryPropertyTheLibrarysFinderTakes) {
+    struct tCase {
+        const char* label;
+        void (*script)(nSimulation::tSimulatedDevice& device);
+        const char* hardwareId;
+    };
+    const tCase cases[] = {
+        {"a description of no bytes",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.description = nSimulation::rawBytes("");
+         },
+         "QVSIM\\MODULE"},
+        {"hardware IDs of no bytes",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.hardwareIds = nSimulation::rawBytes("");
+         },
+         ""},
+        // The finder keeps the buffer of module 0's description ("Module"):
+        // it takes five bytes at once.
+        {"a description that grows to five bytes",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.description = nSimulation::growingTo(std::string("ABCD", 5));
+         },
+         "QVSIM\\MODULE"},
+        // Taken at the fourth read, the last the finder makes.
+        {"hardware IDs that grow to three bytes",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.hardwareIds = nSimulation::growingTo(std::string("AB", 3));
+         },
+         "AB"},
+        // Only the first ID counts: no bus number is read.
+        {"a PCI ID after the first",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.hardwareIds = nSimulation::textList({"ACME\\X1", "PCI\\VEN_1234"});
+             device.busNumber = nSimulation::unsupported();
+         },
+         "ACME\\X1"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        addAnsweringModule(0, "ACME", "X-1", 1);
+        nSimulation::tSimulatedDevice device = moduleDevice(1);
+        c.script(device);
+        nSimulation::addDevice(device);
+        const std::string path = modulePath(1);
+        nSimulation::setAnswer(path, 0x226000, nSimulation::answerAtOnce(identityBytes(2)));
+        nSimulation::setAnswer(path, 0x226004, nSimulation::answerAtOnce(driverText("ACME")));
+        nSimulation::setAnswer(path, 0x226008, nSimulation::answerAtOnce(driverText("X-1")));
+
+        const tExamination examination = examineChassis();
+        EXPECT_EQ(examination.scanCode, kStatusSuccess);
+        EXPECT_EQ(libraryScanCode(), kStatusSuccess);
+        EXPECT_EQ(nDoctor::verdict(examination, errorText),
+                  "every module answers; the scan succeeds and files 2 modules.");
+        EXPECT_EQ(
+            jsonAt(nDoctor::reportJson(examination, errorText), {"modules", "1", "hardwareId"}),
+            c.hardwareId);
+        capture.takePieces();
+    }
 }
 
 // A device whose interface is disabled shifts the library's pairing of

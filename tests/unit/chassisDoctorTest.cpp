@@ -7,6 +7,7 @@
 #include "tests/unit/attachedLibrary.h"
 #include "tools/qvpxie/doctorReport.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ std::string jsonAt(const std::string& json, const std::vector<std::string>& path
     }
 }
 
+struct tJsonMember {
+    std::vector<std::string> path;
+    const char* value;
+};
+
+void expectJson(const std::string& json, std::initializer_list<tJsonMember> members) {
+    for (const tJsonMember& member : members) {
+        std::string where;
+        for (const std::string& step : member.path) {
+            where += "/" + step;
+        }
+        EXPECT_EQ(jsonAt(json, member.path), member.value) << where;
+    }
+}
+
 class ChassisDoctor : public tAttachedLibraryTest {};
 
 } // namespace
@@ -108,7 +124,26 @@ TEST_F(ChassisDoctor, aHealthyChassisFilesEveryModuleUnderTheLibrarysNames) {
     EXPECT_THAT(text,
                 ::testing::EndsWith(
                     "verdict: every module answers; the scan succeeds and files 2 modules.\n"));
-    EXPECT_TRUE(isJson(nDoctor::reportJson(examination, errorText)));
+    expectJson(nDoctor::reportJson(examination, errorText),
+               {{{"culprit"}, "null"},
+                {{"status"}, "0"},
+                {{"modules", "1", "fault"}, "null"},
+                {{"modules", "1", "requests", "0x226000", "outcome"}, "answered after a wait"},
+                {{"modules", "1", "requests", "0x226000", "error"}, "(none)"},
+                {{"modules", "1", "requests", "0x226008", "outcome"}, "answered"},
+                {{"modules", "1", "filed", "manufacturer", "name"}, "M\xc3\xbcller"},
+                {{"modules", "1", "filed", "manufacturer", "encoding"}, "Latin-1"},
+                {{"modules", "1", "filed", "resourceName"}, "PXI0::18-0.0::INSTR"}});
+}
+
+// The verdict on a chassis where every module answers counts the modules.
+TEST_F(ChassisDoctor, theVerdictCountsTheModulesFiled) {
+    EXPECT_EQ(nDoctor::verdict(examineChassis(), errorText),
+              "no module answers on the modules' interface class; the scan succeeds and files "
+              "none.");
+    addAnsweringModule(0, "ACME", "X-1", 1);
+    EXPECT_EQ(nDoctor::verdict(examineChassis(), errorText),
+              "every module answers; the scan succeeds and files 1 module.");
 }
 
 // Each fault in module 1 of three: the doctor names it, with the step and
@@ -141,6 +176,15 @@ TEST_F(ChassisDoctor, namesTheModuleAndTheStepAtWhichTheScanFails) {
          "identity record) pends, and the wait for it fails with error 31, as from NTSTATUS "
          "0xC0000001 (STATUS_UNSUCCESSFUL); the library answers -52008 (kStatusSoftwareFault) "
          "for every pair."},
+        {"a request fails without an error number",
+         [] {
+             addAnsweringModule(1, "ACME", "X-1", 2);
+             nSimulation::setAnswer(modulePath(1), 0x226004, nSimulation::answerFailing(0));
+         },
+         kStatusHardwareFault,
+         "module 1 (ROOT\\SIMULATED\\0001) makes the scan fail: its request 0x226004 (the "
+         "manufacturer name) fails, and the system left no error number; the library answers "
+         "-52003 (kStatusHardwareFault) for every pair."},
         {"the device file does not open", [] { nSimulation::addDevice(moduleDevice(1)); },
          kStatusResourceNotFound,
          "module 1 (ROOT\\SIMULATED\\0001) makes the scan fail: its device file cannot be opened "
@@ -191,21 +235,88 @@ TEST_F(ChassisDoctor, namesTheModuleAndTheStepAtWhichTheScanFails) {
 }
 
 // A fault of the finder ends the library's scan before any device file is
-// opened: it is the culprit even after a module whose request fails.
+// opened: at each of its steps, module 1 is the culprit even after module 0,
+// whose request fails, and its line shows the step instead of requests.
 TEST_F(ChassisDoctor, aFaultOfTheFinderComesBeforeAFaultOfADevice) {
-    addAnsweringModule(0, "ACME", "X-1", 1);
-    nSimulation::setAnswer(modulePath(0), 0x226008, nSimulation::answerFailing(1117));
-    nSimulation::tSimulatedDevice device = moduleDevice(1, "Module", "PCI\\VEN_1234&DEV_0001");
-    device.address = nSimulation::failing(13);
-    nSimulation::addDevice(device);
+    using nSimulation::tOperation;
+    struct tCase {
+        const char* label;
+        // Changes module 1's device, or fails the finder's call for it: the
+        // scan after module 0 makes two reads of an interface's record.
+        void (*script)(nSimulation::tSimulatedDevice& device);
+        bool pathRead;
+        const char* words;
+    };
+    const tCase cases[] = {
+        {"the description fails",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.description = nSimulation::failing(13);
+         },
+         false, "its description (SPDRP_DEVICEDESC) cannot be read with error 13"},
+        {"the description fails without an error number",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.description = nSimulation::unsupported();
+         },
+         false,
+         "its description (SPDRP_DEVICEDESC) cannot be read, and the system left no error "
+         "number"},
+        // The finder reads a value that grows at each read four times, from
+        // no buffer: three bytes would do.
+        {"the hardware IDs need a fifth read",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.hardwareIds = nSimulation::growingTo(std::string("ABC", 4));
+         },
+         true, "its hardware IDs (SPDRP_HARDWAREID) cannot be read with error 122"},
+        {"the interface's size query fails",
+         [](nSimulation::tSimulatedDevice&) {
+             nSimulation::injectFailure(tOperation::readInterfaceDetail, 3, 13);
+         },
+         false,
+         "its interface's path (SetupDiGetDeviceInterfaceDetailA) cannot be read with error 13"},
+        {"the interface's record cannot be read",
+         [](nSimulation::tSimulatedDevice&) {
+             nSimulation::injectFailure(tOperation::readInterfaceDetail, 4, 13);
+         },
+         false,
+         "its interface's path (SetupDiGetDeviceInterfaceDetailA) cannot be read with error 13"},
+        {"the hardware IDs fail",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.hardwareIds = nSimulation::failing(13);
+         },
+         true, "its hardware IDs (SPDRP_HARDWAREID) cannot be read with error 13"},
+        {"the address of a PCI device fails",
+         [](nSimulation::tSimulatedDevice& device) {
+             device.hardwareIds = nSimulation::textList({"PCI\\VEN_1234&DEV_0001"});
+             device.address = nSimulation::failing(13);
+         },
+         true,
+         "its address (SPDRP_ADDRESS) cannot be read, which the library reads for a hardware "
+         "ID with PCI\\VEN_ with error 13"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        addAnsweringModule(0, "ACME", "X-1", 1);
+        nSimulation::setAnswer(modulePath(0), 0x226008, nSimulation::answerFailing(1117));
+        nSimulation::tSimulatedDevice device = moduleDevice(1);
+        c.script(device);
+        nSimulation::addDevice(device);
 
-    const tExamination examination = examineChassis();
-    EXPECT_EQ(examination.culprit, 1u);
-    EXPECT_EQ(examination.scanCode, kStatusSoftwareFault);
-    EXPECT_EQ(libraryScanCode(), kStatusSoftwareFault);
-    EXPECT_THAT(nDoctor::verdict(examination, errorText),
-                ::testing::EndsWith(" Modules that fail as well: 0."));
-    capture.takePieces();
+        const tExamination examination = examineChassis();
+        EXPECT_EQ(examination.culprit, 1u);
+        EXPECT_EQ(examination.scanCode, kStatusSoftwareFault);
+        EXPECT_THAT(nDoctor::reportText(examination, errorText),
+                    ::testing::HasSubstr("module 1: ROOT\\SIMULATED\\0001  " +
+                                         (c.pathRead ? modulePath(1) : "(no path)") + "  " +
+                                         c.words + "\n"));
+        EXPECT_EQ(nDoctor::verdict(examination, errorText),
+                  std::string("module 1 (ROOT\\SIMULATED\\0001) makes the scan fail: ") + c.words +
+                      "; the library answers -52008 (kStatusSoftwareFault) for every pair. "
+                      "Modules that fail as well: 0.");
+        c.script(device);
+        EXPECT_EQ(libraryScanCode(), kStatusSoftwareFault);
+        capture.takePieces();
+    }
 }
 
 // Answers of the registry that the library's finder takes, the doctor takes
@@ -272,6 +383,91 @@ TEST_F(ChassisDoctor, takesEveryPropertyTheLibrarysFinderTakes) {
     }
 }
 
+// Every module is shown, whatever the scan stops at: the culprit is the
+// first module at which the finder fails, ahead of the modules whose devices
+// fail; each line and each JSON member shows what its module met.
+TEST_F(ChassisDoctor, showsEveryModuleAndTheFirstFaultOfTheFinder) {
+    addAnsweringModule(0, "ACME", "X-1", 1);
+    nSimulation::addDevice(moduleDevice(1)); // no driver: it does not open
+    addAnsweringModule(2, "ACME", "X-1", 3);
+    nSimulation::setAnswer(modulePath(2), 0x226000, nSimulation::answerFailing(1117));
+    nSimulation::setAnswer(modulePath(2), 0x226008, nSimulation::answerLaterFailing(31));
+    nSimulation::tSimulatedDevice pci = moduleDevice(3, "Module", "PCI\\VEN_1234");
+    pci.busNumber = nSimulation::unsupported();
+    pci.instanceId = "PCI\\VEN_1234\\7";
+    nSimulation::addDevice(pci);
+    addAnsweringModule(4, "ACME", "X-1", 5);
+    // 40 is the error of a status that has no name here.
+    nSimulation::setAnswer(modulePath(4), 0x226004, nSimulation::answerFailing(40));
+    nSimulation::tSimulatedDevice noIds = moduleDevice(5);
+    noIds.hardwareIds = nSimulation::failing(13);
+    nSimulation::addDevice(noIds);
+
+    const tExamination examination = examineChassis();
+    EXPECT_EQ(examination.scanCode, kStatusSoftwareFault);
+    EXPECT_EQ(libraryScanCode(), kStatusSoftwareFault);
+    const std::string busFault =
+        "its bus number (SPDRP_BUSNUMBER) cannot be read, which the library reads for a "
+        "hardware ID with PCI\\VEN_, and the system left no error number";
+    const std::string hint = "SetupAPI failed without an error number, as Wine 8's does, which "
+                             "answers neither the bus number nor the address; under Wine give "
+                             "the module a hardware ID without PCI\\VEN_";
+    const std::string answered = "0x226000 answered, 0x226004 answered, 0x226008 answered";
+    EXPECT_EQ(nDoctor::reportText(examination, errorText),
+              "module 0: ROOT\\SIMULATED\\0000  " + modulePath(0) + "  " + answered +
+                  "; filed as \"ACME\" / \"X-1\": 1 0 0 0 #1, PXI0::18-0.0::INSTR\n"
+                  "module 1: ROOT\\SIMULATED\\0001  " +
+                  modulePath(1) +
+                  "  its device file cannot be opened with error 2\n"
+                  "module 2: ROOT\\SIMULATED\\0002  " +
+                  modulePath(2) +
+                  "  0x226000 failed with error 1117, 0x226004 answered, 0x226008 pending, its "
+                  "wait failed with error 31; not filed\n"
+                  "module 3: PCI\\VEN_1234\\7  " +
+                  modulePath(3) + "  " + busFault +
+                  "\n"
+                  "module 4: ROOT\\SIMULATED\\0004  " +
+                  modulePath(4) +
+                  "  0x226000 answered, 0x226004 failed with error 40, 0x226008 answered; not "
+                  "filed\n"
+                  "module 5: ROOT\\SIMULATED\\0005  " +
+                  modulePath(5) +
+                  "  its hardware IDs (SPDRP_HARDWAREID) cannot be read with error 13\n"
+                  "verdict: module 3 (PCI\\VEN_1234\\7) makes the scan fail: " +
+                  busFault +
+                  "; the library answers -52008 (kStatusSoftwareFault) for every pair. " + hint +
+                  ". Modules that fail as well: 1, 2, 4, 5.\n");
+    expectJson(nDoctor::reportJson(examination, errorText),
+               {{{"culprit"}, "3"},
+                {{"status"}, "-52008"},
+                {{"statusName"}, "kStatusSoftwareFault"},
+                {{"modules", "0", "fault"}, "null"},
+                {{"modules", "0", "filed", "device", "name"}, "X-1"},
+                {{"modules", "0", "filed", "device", "encoding"}, "ASCII"},
+                {{"modules", "1", "filed"}, "null"},
+                {{"modules", "1", "fault", "error"}, "2"},
+                {{"modules", "1", "fault", "ntStatus"}, "(none)"},
+                {{"modules", "1", "fault", "status"}, "-52006"},
+                {{"modules", "1", "fault", "statusName"}, "kStatusResourceNotFound"},
+                {{"modules", "2", "requests", "0x226000", "outcome"}, "failed"},
+                {{"modules", "2", "requests", "0x226000", "error"}, "1117"},
+                {{"modules", "2", "requests", "0x226004", "error"}, "(none)"},
+                {{"modules", "2", "requests", "0x226008", "outcome"}, "wait failed"},
+                {{"modules", "2", "requests", "0x226008", "error"}, "31"},
+                {{"modules", "2", "fault", "errorText"}, "I/O device error."},
+                {{"modules", "2", "fault", "ntStatus"}, "0xC0000185"},
+                {{"modules", "2", "fault", "ntStatusName"}, "STATUS_IO_DEVICE_ERROR"},
+                {{"modules", "2", "fault", "hint"}, "(none)"},
+                {{"modules", "3", "hardwareId"}, "PCI\\VEN_1234"},
+                {{"modules", "3", "fault", "error"}, "(none)"},
+                {{"modules", "3", "fault", "ntStatus"}, "(none)"},
+                {{"modules", "3", "fault", "hint"}, hint.c_str()},
+                {{"modules", "4", "fault", "ntStatus"}, "0xC0000200"},
+                {{"modules", "4", "fault", "ntStatusName"}, "(none)"},
+                {{"modules", "5", "fault", "status"}, "-52008"}});
+    capture.takePieces();
+}
+
 // A device whose interface is disabled shifts the library's pairing of
 // devices and interfaces by index: the last device is left without one and
 // the scan skips it, as the doctor shows.
@@ -287,9 +483,12 @@ TEST_F(ChassisDoctor, showsADeviceTheScanSkips) {
     EXPECT_TRUE(examination.modules[2].skipped);
     EXPECT_EQ(examination.modules[1].path, modulePath(2));
     EXPECT_EQ(examination.scanCode, libraryScanCode());
+    EXPECT_EQ(examination.culprit, 3u);
     EXPECT_THAT(nDoctor::reportText(examination, errorText),
                 ::testing::HasSubstr("module 2: ROOT\\SIMULATED\\0002  no interface of the class "
-                                     "goes with it: the scan skips it\n"));
+                                     "goes with it: the scan skips it\n"
+                                     "verdict: every module answers; the scan succeeds and files "
+                                     "2 modules.\n"));
     capture.takePieces();
 }
 

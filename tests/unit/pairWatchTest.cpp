@@ -4,6 +4,7 @@
 #include "tools/qvpxie/pairWatch.h"
 #include "tests/unit/attachedLibrary.h"
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -144,6 +145,25 @@ TEST(PairWatchRecords, theStateFirstThenOneRecordPerEvent) {
     }
     EXPECT_TRUE(std::regex_match(nWatch::timeNow(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+}
+
+TEST(PairWatchRecords, theTimeToTheMillisecond) {
+    using std::chrono::milliseconds;
+    const struct {
+        long long sinceEpoch;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {1999, "1970-01-01T00:00:01.999Z"}, // cut, not rounded
+        {1798041926123, "2026-12-23T16:05:26.123Z"},
+        {2147483648000, "2038-01-19T03:14:08.000Z"}, // past 32 bits of seconds
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nWatch::timeText(std::chrono::system_clock::time_point(
+                      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                          milliseconds(c.sinceEpoch)))),
+                  c.text);
+    }
 }
 
 // A watch over a run of scans reports each change once, at the scan that

@@ -171,11 +171,12 @@ std::vector<std::string> tPairWatch::next(const std::string& time, const tScan& 
     return lines;
 }
 
-std::string timeNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+std::string timeText(std::chrono::system_clock::time_point when) {
+    // Whole seconds first, so that no library rounds them up.
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::seconds>(when));
     const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() %
         1000;
     char text[40];
     const std::tm* utc = std::gmtime(&seconds);
@@ -186,6 +187,10 @@ std::string timeNow() {
     std::snprintf(withMilliseconds, sizeof withMilliseconds, "%s.%03dZ", text,
                   static_cast<int>(milliseconds));
     return withMilliseconds;
+}
+
+std::string timeNow() {
+    return timeText(std::chrono::system_clock::now());
 }
 
 } // namespace nWatch

@@ -5,6 +5,7 @@
 #include "tests/unit/attachedLibrary.h"
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -21,6 +22,23 @@ const tModuleName kFirst{"1 0 0 0 #1", "PXI0::1-0.0::INSTR"};
 const tModuleName kSecond{"2 0 0 0 #2", "PXI0::2-0.0::INSTR"};
 
 class PairWatch : public tAttachedLibraryTest {};
+
+// A pair of three modules whose second is gone by the time GetName asks for
+// it, as when another thread's scan replaced the directory in between.
+int QVDORVAXU_CALL countThree(const char*, const char*, unsigned int* count) {
+    *count = 3;
+    return kStatusSuccess;
+}
+
+int QVDORVAXU_CALL nameAllButTheSecond(const char*, const char*, int index, char* name,
+                                       char* resourceName) {
+    if (index == 2) {
+        return kStatusResourceNotFound;
+    }
+    std::snprintf(name, 38, "%d 0 0 0 #%d", index, index);
+    std::snprintf(resourceName, 25, "PXI0::%d-0.0::INSTR", index);
+    return kStatusSuccess;
+}
 
 } // namespace
 
@@ -197,6 +215,29 @@ TEST(PairWatchRecords, eachChangeIsReportedOnce) {
                      }));
 }
 
+// A watch that starts on a failed scan reports nothing until the scan
+// succeeds again.
+TEST(PairWatchRecords, aWatchThatStartsOnAFailedScan) {
+    const tScan failed{-52003, {}};
+    nWatch::tPairWatch watch({"ACME", "X-1", 200}, false);
+    EXPECT_EQ(watch.start("scan 0", failed),
+              "scan 0  ACME / X-1: watching every 200 ms; the scan fails with -52003 "
+              "(kStatusHardwareFault)");
+    EXPECT_TRUE(watch.next("scan 1", failed).empty());
+    EXPECT_EQ(watch.next("scan 2", {0, {kFirst}}),
+              (std::vector<std::string>{"scan 2  ACME / X-1: scan recovered; 1 module",
+                                        "scan 2  ACME / X-1: added 1 0 0 0 #1 "
+                                        "(PXI0::1-0.0::INSTR); 1 module"}));
+}
+
+// A GetName that fails in the middle of a scan makes it a failed scan with
+// GetName's status and no modules: none of a directory that changed.
+TEST(PairWatchRecords, aNameThatFailsMidScanFailsTheScan) {
+    const tScan scan = scanPair(countThree, nameAllButTheSecond, "ACME", "X-1");
+    EXPECT_EQ(scan.status, kStatusResourceNotFound);
+    EXPECT_TRUE(scan.modules.empty());
+}
+
 // Through the exports: a module taken out of the chassis between two scans
 // is reported removed.
 TEST_F(PairWatch, scansThePairThroughTheExports) {
@@ -213,5 +254,19 @@ TEST_F(PairWatch, scansThePairThroughTheExports) {
     const tChange change = compareScans(before, before.modules, after);
     EXPECT_EQ(change.removed, std::vector<tModuleName>{before.modules[0]});
     EXPECT_TRUE(change.added.empty());
+    capture.takePieces();
+}
+
+// The longest names the exports give fill GetName's buffers of 38 and 25
+// bytes.
+TEST_F(PairWatch, takesTheLongestNames) {
+    addAnsweringModule(0, "ACME", "X-1", 1);
+    nSimulation::setAnswer(modulePath(0), 0x226000,
+                           nSimulation::answerAtOnce(std::string(24, '\xff')));
+    const tScan scan =
+        scanPair(PXISA_PeripheralModule_GetCount, PXISA_PeripheralModule_GetName, "ACME", "X-1");
+    EXPECT_EQ(scan.status, kStatusSuccess);
+    EXPECT_EQ(scan.modules, (std::vector<tModuleName>{{"ffff ffff ffff ffff #ffffffffffffffff",
+                                                       "PXI0::255-255.255::INSTR"}}));
     capture.takePieces();
 }

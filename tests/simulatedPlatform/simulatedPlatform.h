@@ -46,6 +46,10 @@ void reset();
 // instead of doing its work.
 void injectFailure(tOperation operation, unsigned occurrence, std::uint32_t value);
 
+// The value to inject into a device installation or device file operation
+// that fails and leaves lastError() as it was, setting no error number.
+constexpr std::uint32_t kErrorAsItWas = 0xFFFFFFFFu;
+
 // Calls of the operation since the last reset.
 unsigned callCount(tOperation operation);
 

@@ -319,6 +319,49 @@ TEST_F(ChassisDoctor, aFaultOfTheFinderComesBeforeAFaultOfADevice) {
     }
 }
 
+// A call that fails and sets no error number leaves whatever an earlier call
+// left: the doctor clears it first, as the library does, and says so.
+TEST_F(ChassisDoctor, aCallThatFailsWithoutAnErrorNumber) {
+    using nSimulation::tOperation;
+    const struct {
+        tOperation operation;
+        unsigned occurrence;
+        int code;
+        const char* verdict;
+    } cases[] = {
+        {tOperation::openInterfaceDeviceSet, 1, kStatusSoftwareFault,
+         "the scan fails: the interfaces of the modules' class cannot be listed "
+         "(SetupDiGetClassDevsA), and the system left no error number; the library answers "
+         "-52008 (kStatusSoftwareFault) for every pair."},
+        {tOperation::readInterfaceDetail, 1, kStatusSoftwareFault,
+         "module 0 (ROOT\\SIMULATED\\0000) makes the scan fail: its interface's path "
+         "(SetupDiGetDeviceInterfaceDetailA) cannot be read, and the system left no error "
+         "number; the library answers -52008 (kStatusSoftwareFault) for every pair."},
+        {tOperation::readInterfaceDetail, 2, kStatusSoftwareFault,
+         "module 0 (ROOT\\SIMULATED\\0000) makes the scan fail: its interface's path "
+         "(SetupDiGetDeviceInterfaceDetailA) cannot be read, and the system left no error "
+         "number; the library answers -52008 (kStatusSoftwareFault) for every pair."},
+        {tOperation::openDeviceFile, 1, kStatusHardwareFault,
+         "module 0 (ROOT\\SIMULATED\\0000) makes the scan fail: its device file cannot be "
+         "opened, and the system left no error number; the library answers -52003 "
+         "(kStatusHardwareFault) for every pair."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        nSimulation::reset();
+        addAnsweringModule(0, "ACME", "X-1", 1);
+        nSimulation::injectFailure(c.operation, c.occurrence, nSimulation::kErrorAsItWas);
+        nPlatform::setLastError(5); // an earlier call's
+        const tExamination examination = examineChassis();
+        EXPECT_EQ(examination.scanCode, c.code);
+        EXPECT_EQ(nDoctor::verdict(examination, errorText), c.verdict);
+        nSimulation::injectFailure(c.operation, c.occurrence, nSimulation::kErrorAsItWas);
+        nPlatform::setLastError(5);
+        EXPECT_EQ(libraryScanCode(), c.code);
+        capture.takePieces();
+    }
+}
+
 // Answers of the registry that the library's finder takes, the doctor takes
 // as well: the scan succeeds.
 TEST_F(ChassisDoctor, takesEveryPropertyTheLibrarysFinderTakes) {

@@ -185,6 +185,16 @@ TEST_F(ChassisDoctor, namesTheModuleAndTheStepAtWhichTheScanFails) {
          "module 1 (ROOT\\SIMULATED\\0001) makes the scan fail: its request 0x226004 (the "
          "manufacturer name) fails, and the system left no error number; the library answers "
          "-52003 (kStatusHardwareFault) for every pair."},
+        // 40 is the error of a status that has no name here.
+        {"a request fails with the error of a status without a name",
+         [] {
+             addAnsweringModule(1, "ACME", "X-1", 2);
+             nSimulation::setAnswer(modulePath(1), 0x226008, nSimulation::answerFailing(40));
+         },
+         kStatusHardwareFault,
+         "module 1 (ROOT\\SIMULATED\\0001) makes the scan fail: its request 0x226008 (the "
+         "device name) fails with error 40; the library answers -52003 (kStatusHardwareFault) "
+         "for every pair."},
         {"the device file does not open", [] { nSimulation::addDevice(moduleDevice(1)); },
          kStatusResourceNotFound,
          "module 1 (ROOT\\SIMULATED\\0001) makes the scan fail: its device file cannot be opened "

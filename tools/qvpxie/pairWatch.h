@@ -89,7 +89,8 @@ private:
 };
 
 // A time as the records show it, in UTC to the millisecond (cut, not
-// rounded): 2026-12-23T16:05:26.123Z; "?" when the system cannot tell it.
+// rounded): 2026-12-23T16:05:26.123Z. Computed, not asked of the C
+// library, whose time_t has 32 bits in the x86 build.
 std::string timeText(std::chrono::system_clock::time_point when);
 // Now, so.
 std::string timeNow();

@@ -104,6 +104,12 @@ tProperty growing() {
     return property;
 }
 
+tProperty growingTo(const std::string& bytes) {
+    tProperty property = rawBytes(bytes);
+    property.kind = tProperty::tKind::growingTo;
+    return property;
+}
+
 } // namespace nSimulation
 
 namespace nPlatform {
@@ -139,6 +145,13 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
                 }
                 return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
+            if (value->kind == nSimulation::tProperty::tKind::growingTo &&
+                (buffer == nullptr || bufferSize < value->bytes.size())) {
+                if (requiredSize != nullptr) {
+                    *requiredSize = bufferSize + 1;
+                }
+                return failWith(nSimulation::kErrorInsufficientBuffer, false);
+            }
             const auto size = static_cast<std::uint32_t>(value->bytes.size());
             const std::uint32_t needed = value->sizeGiven ? value->reportedSize : size;
             if (requiredSize != nullptr) {
@@ -159,6 +172,9 @@ bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buf
     return serveOnSet(tOperation::readDeviceInstanceId, set,
                       [&](tDevices& d, const nSimulation::tSet& found) {
                           if (device.reserved == 0 || device.reserved > found.devices.size()) {
+                              return failWith(nSimulation::kErrorInvalidParameter, false);
+                          }
+                          if (buffer == nullptr && bufferSize != 0) {
                               return failWith(nSimulation::kErrorInvalidParameter, false);
                           }
                           const unsigned treeIndex = found.devices[device.reserved - 1];

@@ -15,6 +15,8 @@
 // - readDeviceProperty fails with ERROR_INSUFFICIENT_BUFFER (122) and stores
 //   the size needed (terminators included) when the buffer is too small or
 //   absent; a buffer of the size needed takes the value, even of no bytes.
+// - readDeviceInstanceId fails with ERROR_INVALID_PARAMETER (87), storing no
+//   size, when it is given a size but no buffer, as Wine's does.
 // - readInterfaceDetail with no buffer is the size query: it fails with 122
 //   and gives the size of a detail record (a 4-byte size field, then the path
 //   and its NUL); with a buffer that large it fills the record.
@@ -37,9 +39,9 @@ namespace nSimulation {
 // One registry property of a device: the bytes a read gives, or how the read
 // fails. A property left unset fails with ERROR_INVALID_DATA (13).
 struct tProperty {
-    enum class tKind { value, failing, unsupported, vanished, growing };
+    enum class tKind { value, failing, unsupported, vanished, growing, growingTo };
     tKind kind = tKind::failing;
-    std::string bytes;        // kind value
+    std::string bytes;        // kind value, growingTo
     std::uint32_t error = 13; // kind failing
     bool sizeGiven = false;   // kind value: reportedSize stands for the bytes' size
     std::uint32_t reportedSize = 0;
@@ -69,6 +71,11 @@ tProperty vanished();
 // byte larger than the buffer it was given: a value that grows faster than
 // it can be read.
 tProperty growing();
+// A read into a buffer smaller than the bytes fails as growing() does; a
+// buffer as large takes the bytes: a value that grows at every read until
+// it has them all: a reader that starts with no buffer takes n bytes at its
+// (n + 1)-th read.
+tProperty growingTo(const std::string& bytes);
 
 struct tSimulatedInterface {
     nPlatform::tGuid interfaceClass{};

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace nSimulation {
@@ -28,6 +29,16 @@ const tProperty* propertyOf(const tSimulatedDevice& device, std::uint32_t proper
     default:
         return nullptr;
     }
+}
+
+// Latin-1 bytes as UTF-16LE.
+std::string widened(const std::string& bytes) {
+    std::string wide;
+    for (const char byte : bytes) {
+        wide += byte;
+        wide += '\0';
+    }
+    return wide;
 }
 
 } // namespace
@@ -61,6 +72,13 @@ tProperty rawBytes(const std::string& bytes) {
     return property;
 }
 
+tProperty misreported(const std::string& bytes, std::uint32_t reportedSize) {
+    tProperty property = rawBytes(bytes);
+    property.sizeGiven = true;
+    property.reportedSize = reportedSize;
+    return property;
+}
+
 tProperty failing(std::uint32_t error) {
     tProperty property;
     property.kind = tProperty::tKind::failing;
@@ -83,6 +101,12 @@ tProperty vanished() {
 tProperty growing() {
     tProperty property;
     property.kind = tProperty::tKind::growing;
+    return property;
+}
+
+tProperty growingTo(const std::string& bytes) {
+    tProperty property = rawBytes(bytes);
+    property.kind = tProperty::tKind::growingTo;
     return property;
 }
 
@@ -121,7 +145,15 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
                 }
                 return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
-            const auto needed = static_cast<std::uint32_t>(value->bytes.size());
+            if (value->kind == nSimulation::tProperty::tKind::growingTo &&
+                (buffer == nullptr || bufferSize < value->bytes.size())) {
+                if (requiredSize != nullptr) {
+                    *requiredSize = bufferSize + 1;
+                }
+                return failWith(nSimulation::kErrorInsufficientBuffer, false);
+            }
+            const auto size = static_cast<std::uint32_t>(value->bytes.size());
+            const std::uint32_t needed = value->sizeGiven ? value->reportedSize : size;
             if (requiredSize != nullptr) {
                 *requiredSize = needed;
             }
@@ -130,7 +162,7 @@ bool readDeviceProperty(tDeviceSet set, const tDeviceRecord& device, std::uint32
             if (buffer == nullptr || bufferSize < needed) {
                 return failWith(nSimulation::kErrorInsufficientBuffer, false);
             }
-            std::memcpy(buffer, value->bytes.data(), needed);
+            std::memcpy(buffer, value->bytes.data(), size < bufferSize ? size : bufferSize);
             return true;
         });
 }
@@ -140,6 +172,9 @@ bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buf
     return serveOnSet(tOperation::readDeviceInstanceId, set,
                       [&](tDevices& d, const nSimulation::tSet& found) {
                           if (device.reserved == 0 || device.reserved > found.devices.size()) {
+                              return failWith(nSimulation::kErrorInvalidParameter, false);
+                          }
+                          if (buffer == nullptr && bufferSize != 0) {
                               return failWith(nSimulation::kErrorInvalidParameter, false);
                           }
                           const unsigned treeIndex = found.devices[device.reserved - 1];
@@ -162,12 +197,18 @@ bool readDeviceInstanceId(tDeviceSet set, const tDeviceRecord& device, char* buf
 }
 
 // The property's bytes widened unit by unit (the simulated texts are
-// Latin-1), from the present device with an enabled interface of the class
-// at the path.
+// Latin-1), or its wide value as it stands, from the present device with an
+// enabled interface of the class at the path. Reads fail as readDeviceProperty
+// fails; growing asks for two bytes more than it was given.
 bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std::uint32_t property,
                              char16_t* buffer, std::uint32_t bufferBytes,
                              std::uint32_t* requiredBytes) noexcept {
+    using tKind = nSimulation::tProperty::tKind;
     constexpr std::uint32_t kErrorNoSuchDeviceInterface = 0xE0000225;
+    std::uint32_t injectedError = 0;
+    if (nSimulation::nMachine::takeInjection(tOperation::readInterfaceDeviceText, injectedError)) {
+        return failWith(injectedError, false);
+    }
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
     for (const nSimulation::tSimulatedDevice& device : d.tree) {
@@ -180,30 +221,36 @@ bool readInterfaceDeviceText(const tGuid& interfaceClass, const char* path, std:
         if (!device.present || !offers) {
             continue;
         }
-        const nSimulation::tProperty* value = nSimulation::propertyOf(device, property);
-        if (value != nullptr && value->kind == nSimulation::tProperty::tKind::growing) {
+        const std::optional<nSimulation::tProperty>& wide =
+            property == kPropertyDeviceDescription ? device.wideDescription
+            : property == kPropertyHardwareId      ? device.wideHardwareIds
+                                                   : std::nullopt;
+        const nSimulation::tProperty* value =
+            wide ? &*wide : nSimulation::propertyOf(device, property);
+        if (value == nullptr) {
+            return failWith(nSimulation::kErrorInvalidData, false);
+        }
+        if (value->kind == tKind::unsupported) {
+            return false;
+        }
+        if (value->kind == tKind::failing) {
+            return failWith(value->error, false);
+        }
+        if (value->kind == tKind::vanished || value->kind == tKind::growing) {
             if (requiredBytes != nullptr) {
-                *requiredBytes = bufferBytes + 2;
+                *requiredBytes = value->kind == tKind::vanished ? 0 : bufferBytes + 2;
             }
             return failWith(nSimulation::kErrorInsufficientBuffer, false);
         }
-        if (value == nullptr || value->kind != nSimulation::tProperty::tKind::value) {
-            return failWith(value != nullptr &&
-                                    value->kind == nSimulation::tProperty::tKind::failing
-                                ? value->error
-                                : nSimulation::kErrorInvalidData,
-                            false);
-        }
-        const auto needed = static_cast<std::uint32_t>(2 * value->bytes.size());
+        const std::string bytes = wide ? value->bytes : nSimulation::widened(value->bytes);
+        const auto needed = static_cast<std::uint32_t>(bytes.size());
         if (requiredBytes != nullptr) {
             *requiredBytes = needed;
         }
         if (buffer == nullptr || bufferBytes < needed) {
             return failWith(nSimulation::kErrorInsufficientBuffer, false);
         }
-        for (std::size_t i = 0; i < value->bytes.size(); ++i) {
-            buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(value->bytes[i]));
-        }
+        std::memcpy(buffer, bytes.data(), needed);
         return true;
     }
     return failWith(kErrorNoSuchDeviceInterface, false);

@@ -154,9 +154,11 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
             }
             const nSimulation::tInterfaceEntry& entry =
                 found.interfaces[interfaceRecord.reserved - 1];
-            const std::string& path = d.tree[entry.device].interfaces[entry.offer].path;
-            const auto needed =
-                static_cast<std::uint32_t>(nSimulation::kDetailPathOffset + path.size() + 1);
+            const nSimulation::tSimulatedInterface& offer =
+                d.tree[entry.device].interfaces[entry.offer];
+            const std::string& path = offer.path;
+            const auto needed = static_cast<std::uint32_t>(
+                nSimulation::kDetailPathOffset + path.size() + (offer.terminated ? 1 : 0));
             if (requiredSize != nullptr) {
                 *requiredSize = needed;
             }
@@ -165,7 +167,8 @@ bool readInterfaceDetail(tDeviceSet set, const tInterfaceRecord& interfaceRecord
             }
             auto* bytes = static_cast<unsigned char*>(detail);
             std::memcpy(bytes, &nSimulation::kDetailSizeField, sizeof(std::uint32_t));
-            std::memcpy(bytes + nSimulation::kDetailPathOffset, path.c_str(), path.size() + 1);
+            std::memcpy(bytes + nSimulation::kDetailPathOffset, path.c_str(),
+                        needed - nSimulation::kDetailPathOffset);
             return true;
         });
 }

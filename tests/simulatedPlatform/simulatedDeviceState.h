@@ -106,10 +106,13 @@ inline bool idOf(const void* handle, unsigned& id) {
 // The set behind a handle, or null. Call with the lock held.
 const tSet* findSet(tDevices& d, nPlatform::tDeviceSet handle);
 
-// Ends a call: leaves the error number for lastError() when there is one.
+// Ends a call: leaves the error number for lastError() when there is one
+// (kKeepLastError leaves the one already there).
 template <class T>
 T failWith(std::uint32_t error, T result) {
-    setLastError(error);
+    if (error != kKeepLastError) {
+        setLastError(error);
+    }
     return result;
 }
 

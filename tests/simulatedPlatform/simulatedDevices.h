@@ -15,11 +15,14 @@
 // - readDeviceProperty fails with ERROR_INSUFFICIENT_BUFFER (122) and stores
 //   the size needed (terminators included) when the buffer is too small or
 //   absent; a buffer of the size needed takes the value, even of no bytes.
+// - readDeviceInstanceId fails with ERROR_INVALID_PARAMETER (87), storing no
+//   size, when it is given a size but no buffer, as Wine's does.
 // - readInterfaceDetail with no buffer is the size query: it fails with 122
 //   and gives the size of a detail record (a 4-byte size field, then the path
 //   and its NUL); with a buffer that large it fills the record.
 // Every fallible operation can be made to fail through injectFailure (the
-// value is the error number left for lastError()).
+// value is the error number left for lastError(), or kKeepLastError).
+// A detail record's path may lack its NUL (tSimulatedInterface::terminated).
 #ifndef QVDORVAXU_TESTS_SIMULATEDDEVICES_H
 #define QVDORVAXU_TESTS_SIMULATEDDEVICES_H
 
@@ -27,6 +30,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +39,12 @@ namespace nSimulation {
 // One registry property of a device: the bytes a read gives, or how the read
 // fails. A property left unset fails with ERROR_INVALID_DATA (13).
 struct tProperty {
-    enum class tKind { value, failing, unsupported, vanished, growing };
+    enum class tKind { value, failing, unsupported, vanished, growing, growingTo };
     tKind kind = tKind::failing;
-    std::string bytes;        // kind value
+    std::string bytes;        // kind value, growingTo
     std::uint32_t error = 13; // kind failing
+    bool sizeGiven = false;   // kind value: reportedSize stands for the bytes' size
+    std::uint32_t reportedSize = 0;
 };
 
 // A text (REG_SZ): its bytes and a NUL.
@@ -49,6 +55,9 @@ tProperty textList(std::initializer_list<std::string> values);
 tProperty number(std::uint32_t value);
 // Exactly these bytes, e.g. a text without its terminator.
 tProperty rawBytes(const std::string& bytes);
+// A size that is not the value's: a read reports reportedSize, needs a
+// buffer that large, and writes as many of the bytes as the buffer holds.
+tProperty misreported(const std::string& bytes, std::uint32_t reportedSize);
 // The read fails with this error number.
 tProperty failing(std::uint32_t error);
 // The read fails and leaves lastError() as it was, as Wine's SetupAPI does
@@ -62,11 +71,17 @@ tProperty vanished();
 // byte larger than the buffer it was given: a value that grows faster than
 // it can be read.
 tProperty growing();
+// A read into a buffer smaller than the bytes fails as growing() does; a
+// buffer as large takes the bytes: a value that grows at every read until
+// it has them all: a reader that starts with no buffer takes n bytes at its
+// (n + 1)-th read.
+tProperty growingTo(const std::string& bytes);
 
 struct tSimulatedInterface {
     nPlatform::tGuid interfaceClass{};
     std::string path;
     bool enabled = true;
+    bool terminated = true; // false: the detail record ends with the path's last character
 };
 
 struct tSimulatedDevice {
@@ -79,6 +94,11 @@ struct tSimulatedDevice {
     bool present = true;
     // The device instance ID; empty gives ROOT\SIMULATED\NNNN (the index).
     std::string instanceId;
+    // What the UTF-16 reads (readInterfaceDeviceText) give of the description
+    // and the hardware IDs when it is not the property's bytes widened: a
+    // value's bytes are then UTF-16LE as they stand, an odd count included.
+    std::optional<tProperty> wideDescription;
+    std::optional<tProperty> wideHardwareIds;
 };
 
 // Adds the device at the end of the tree; returns its index (from 0), which
@@ -92,12 +112,13 @@ void setPresent(unsigned index, bool present);
 struct tAnswer {
     enum class tKind { atOnce, pending, failing };
     tKind kind = tKind::failing;
-    std::string output;      // written to the output buffer, cut to its size
+    std::string output;      // written to the output buffer, cut to its size (failing: too)
     bool countGiven = false; // byteCount reported instead of the bytes written
     std::uint32_t byteCount = 0;
     std::uint32_t error = 1;             // the request fails (failing) or its wait does (pending)
     std::uint32_t delayMilliseconds = 0; // pending: how long the wait takes to complete
     unsigned gate = 0;                   // pending: held at this gate (0: none)
+    bool leavesNoError = false;          // a failure leaves lastError() as it was
 };
 
 // Completed at once: the bytes are written and their count reported.
@@ -125,6 +146,13 @@ void openGate(unsigned gate);
 bool awaitHeldRequests(unsigned gate, unsigned count);
 // Fails at once with the error number.
 tAnswer answerFailing(std::uint32_t error);
+// Writes the bytes, then fails with the error number: a warning such as
+// STATUS_BUFFER_OVERFLOW, whose data the system copies out (ERROR_MORE_DATA).
+tAnswer answerFailing(std::uint32_t error, const std::string& output);
+// Fails at once, or pends and then fails in the wait, leaving lastError() as
+// it was.
+tAnswer answerFailingWithoutError();
+tAnswer answerLaterFailingWithoutError();
 
 // Installs a module driver behind the device path: openDeviceFile opens the
 // path (exactly as given). A code it has no answer for fails with

@@ -116,6 +116,24 @@ tAnswer answerFailing(std::uint32_t error) {
     return answer;
 }
 
+tAnswer answerFailing(std::uint32_t error, const std::string& output) {
+    tAnswer answer = answerFailing(error);
+    answer.output = output;
+    return answer;
+}
+
+tAnswer answerFailingWithoutError() {
+    tAnswer answer = answerFailing(1);
+    answer.leavesNoError = true;
+    return answer;
+}
+
+tAnswer answerLaterFailingWithoutError() {
+    tAnswer answer = answerLaterFailing(1);
+    answer.leavesNoError = true;
+    return answer;
+}
+
 void addModule(const std::string& path) {
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
@@ -196,6 +214,10 @@ bool deviceIoControl(tHandle device, std::uint32_t code, const void* /*input*/,
             if (answer == file->module->answers.end()) {
                 error = nSimulation::kErrorInvalidFunction;
             } else if (answer->second.kind == nSimulation::tAnswer::tKind::failing) {
+                nSimulation::writeOutput(answer->second.output, output, outputSize);
+                if (answer->second.leavesNoError) {
+                    return false;
+                }
                 error = answer->second.error;
             } else if (answer->second.kind == nSimulation::tAnswer::tKind::pending) {
                 d.pending.push_back({id, overlapped, output, outputSize, &answer->second});
@@ -242,6 +264,9 @@ bool waitForRequest(tHandle device, tOverlapped* overlapped,
             // driver's failure, or its output.
             const nSimulation::tPending completed = *request;
             d.pending.erase(request);
+            if (!injected && completed.answer->leavesNoError) {
+                return false;
+            }
             if (!injected && completed.answer->error != 0) {
                 error = completed.answer->error;
             } else if (!injected) {

@@ -33,6 +33,7 @@ enum class tOperation : unsigned {
     allocateHeap,
     allocatePrivate,
     readDeviceInstanceId,
+    readInterfaceDeviceText,
     count
 };
 
@@ -41,9 +42,13 @@ enum class tOperation : unsigned {
 // the memory blocks the library holds.
 void reset();
 
-// Makes the occurrence-th call (from 1, counted since the last reset) of the
-// operation fail with the given value instead of doing its work.
+// Makes the occurrence-th call from now (from 1; since the last reset when
+// nothing was called since) of the operation fail with the given value
+// instead of doing its work.
 void injectFailure(tOperation operation, unsigned occurrence, std::uint32_t value);
+// As the error number of an injected failure: the call fails and leaves
+// lastError() as it was, an error number of no call of its own.
+constexpr std::uint32_t kKeepLastError = 0xFFFFFFFFu;
 
 // Calls of the operation since the last reset.
 unsigned callCount(tOperation operation);

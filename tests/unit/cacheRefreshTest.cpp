@@ -19,6 +19,8 @@ using nQVDORVAX_1_3::getDeviceList;
 using nQVDORVAX_1_3::handleLoaderCall;
 using nQVDORVAX_1_3::kProcessAttach;
 using nQVDORVAX_1_3::kProcessDetach;
+using nQVDORVAX_1_3::refreshAndCount;
+using nQVDORVAX_1_3::refreshDeviceList;
 using nQVDORVAX_1_3::nQVBRIX000::tStatus;
 using nSimulation::tOperation;
 
@@ -245,6 +247,9 @@ TEST_F(CacheRefresh, aStatusHoldingAnErrorLeavesTheDirectoryAlone) {
     tStatus status;
     status.setCode(-52013, "host", "host.c", 3);
     qvPeripheralModule_UpdateCache(status);
+    // The refresh itself does nothing either, whoever calls it.
+    refreshDeviceList(getDeviceList(), status);
+    refreshAndCount(getDeviceList(), {"ACME", "X-1"}, status);
     EXPECT_EQ(status.getCode(), -52013);
     EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet), setsBefore);
     EXPECT_EQ(namesOf("ACME", "X-1"), firstModules(3));

@@ -72,10 +72,8 @@ const char* const kChassis = R"({ "modules": [
     "requests": { "0x226004": "fail:0xC0000185", "0x226008": "fail:0x80000005" } }
 ] })";
 
-// A module at slot whose driver answers all three requests at once, on a
-// device of the given hardware ID.
-void addModuleWithHardwareId(int slot, const std::string& hardwareId) {
-    nSimulation::addDevice(moduleDevice(slot, "Module", hardwareId));
+// The driver of the module at slot answers all three requests at once.
+void answerAll(int slot) {
     nSimulation::setAnswer(
         modulePath(slot), 0x226000,
         nSimulation::answerAtOnce(identityBytes(static_cast<std::uint8_t>(slot))));
@@ -83,6 +81,29 @@ void addModuleWithHardwareId(int slot, const std::string& hardwareId) {
                            nSimulation::answerAtOnce(driverText("ACME")));
     nSimulation::setAnswer(modulePath(slot), 0x226008,
                            nSimulation::answerAtOnce(driverText("X-1")));
+}
+
+// A module at slot on a device of the given hardware ID, answering all three.
+void addModuleWithHardwareId(int slot, const std::string& hardwareId) {
+    nSimulation::addDevice(moduleDevice(slot, "Module", hardwareId));
+    answerAll(slot);
+}
+
+// The bytes of UTF-16 units, little-endian, without a terminator.
+std::string utf16Bytes(const std::u16string& units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Captures a chassis of one module, expected to be left out: its reason.
+std::string reasonLeftOut() {
+    const tChassisCopy copy = captureChassis();
+    EXPECT_TRUE(copy.modules.empty());
+    return copy.unread.size() == 1 ? copy.unread[0].reason : "not one module left out";
 }
 
 class ChassisCapture : public tDeviceTest {};
@@ -173,6 +194,235 @@ TEST_F(ChassisCapture, modulesThatCannotBeHeldAreLeftOutWithTheReason) {
         EXPECT_EQ(copy.modules.size(), 2u);
         EXPECT_EQ(parsed(chassisText(copy.modules)).modules.size(), copy.modules.size());
         capture.takePieces();
+    }
+}
+
+// The capture asks each module exactly what the library asks: no input, and
+// the library's output sizes.
+TEST_F(ChassisCapture, sendsTheLibrarysRequests) {
+    addAnsweringModule(0, "ACME", "X-1", 1);
+    ASSERT_EQ(captureChassis().modules.size(), 1u);
+    const std::vector<nSimulation::tRequest> sent = nSimulation::sentRequests();
+    ASSERT_EQ(sent.size(), 3u);
+    const std::uint32_t sizes[3] = {24, 510, 510};
+    for (std::size_t request = 0; request < 3; ++request) {
+        EXPECT_EQ(sent[request].code, nCapture::kRequestCodes[request]);
+        EXPECT_EQ(sent[request].inputSize, 0u);
+        EXPECT_EQ(sent[request].outputSize, sizes[request]);
+    }
+}
+
+// A request that fails after its driver wrote data (a warning's partial
+// answer) leaves only its own field unknown: zeros for the identity, no text
+// for a name.
+TEST_F(ChassisCapture, aFailedRequestLeavesOnlyItsOwnFieldEmpty) {
+    const std::string outputs[3] = {identityBytes(7), driverText("ACME"), driverText("X-1")};
+    for (std::size_t failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE(failing);
+        nSimulation::reset();
+        nSimulation::addDevice(moduleDevice(0));
+        for (std::size_t request = 0; request < 3; ++request) {
+            nSimulation::setAnswer(modulePath(0), nCapture::kRequestCodes[request],
+                                   request == failing
+                                       ? nSimulation::answerFailing(234, outputs[request])
+                                       : nSimulation::answerAtOnce(outputs[request]));
+        }
+        const tChassisCopy copy = captureChassis();
+        ASSERT_EQ(copy.modules.size(), 1u);
+        const nCapture::tCapturedModule& module = copy.modules[0];
+        for (std::size_t request = 0; request < 3; ++request) {
+            EXPECT_EQ(module.failures[request], request == failing ? 0x80000005u : 0u) << request;
+        }
+        EXPECT_EQ(std::string(module.identity.begin(), module.identity.end()),
+                  failing == 0 ? std::string(24, '\0') : outputs[0]);
+        EXPECT_EQ(module.manufacturer, failing == 1 ? u"" : u"ACME");
+        EXPECT_EQ(module.device, failing == 2 ? u"" : u"X-1");
+    }
+}
+
+// A description or hardware ID that cannot be read leaves the module out
+// with the reason, after a bounded number of reads: a size query and one
+// read per property, four at most for one that grows at every read. An error
+// left over from an earlier call is not taken for the read's own.
+TEST_F(ChassisCapture, aPropertyThatCannotBeReadLeavesTheModuleOut) {
+    struct tCase {
+        const char* label;
+        bool description; // else the hardware IDs
+        nSimulation::tProperty property;
+        const char* reason;
+        unsigned reads;
+    };
+    const tCase cases[] = {
+        {"description fails", true, nSimulation::failing(13),
+         "its property 0 cannot be read (error 13)", 1},
+        {"hardware IDs fail", false, nSimulation::failing(13),
+         "its property 1 cannot be read (error 13)", 2 + 1},
+        {"description vanished", true, nSimulation::vanished(),
+         "its property 0 cannot be read (error 122)", 1},
+        {"description grows", true, nSimulation::growing(), "its property 0 keeps growing", 4},
+        {"hardware IDs grow", false, nSimulation::growing(), "its property 1 keeps growing", 2 + 4},
+        {"description fails leaving no error", true, nSimulation::unsupported(),
+         "its property 0 cannot be read (error 0)", 1},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::tSimulatedDevice device = moduleDevice(0);
+        (c.description ? device.wideDescription : device.wideHardwareIds) = c.property;
+        nSimulation::addDevice(device);
+        answerAll(0);
+        // The last request fails: its error number is the one left over.
+        nSimulation::setAnswer(modulePath(0), 0x226008, nSimulation::answerFailing(1117));
+        EXPECT_EQ(reasonLeftOut(), c.reason);
+        EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::readInterfaceDeviceText),
+                  c.reads);
+        capture.takePieces();
+    }
+}
+
+// A description is taken up to its first NUL or its end, a last odd byte
+// (half a unit) dropped; of the hardware IDs the first.
+TEST_F(ChassisCapture, takesATextUpToItsEnd) {
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"NUL-ended", utf16Bytes(std::u16string(u"ABC\0D", 5))},
+        {"without a NUL", utf16Bytes(u"ABC")},
+        {"an odd number of bytes", utf16Bytes(u"ABCD").substr(0, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::tSimulatedDevice device = moduleDevice(0, "Module", "ACME\\ONE");
+        device.wideDescription = nSimulation::rawBytes(c.bytes);
+        nSimulation::addDevice(device);
+        answerAll(0);
+        const tChassisCopy copy = captureChassis();
+        ASSERT_EQ(copy.modules.size(), 1u);
+        EXPECT_EQ(copy.modules[0].description, u"ABC");
+        EXPECT_EQ(copy.modules[0].hardwareId, "ACME\\ONE");
+        capture.takePieces();
+    }
+}
+
+// The edges of what a chassis description holds: a hardware ID of 1 to 200
+// printable ASCII characters, a description and names of at most 255 units
+// (a name that fills its 255 units has no NUL). What is taken reads back.
+TEST_F(ChassisCapture, takesWhatAChassisDescriptionHoldsToItsEdges) {
+    const std::string notAnId =
+        "its hardware ID is not 1 to 200 printable characters without spaces or commas";
+    const struct {
+        const char* label;
+        std::string hardwareId;
+        std::string description;
+        const char* reason; // empty: taken
+    } cases[] = {
+        {"200 characters", std::string(200, 'H'), "Module", ""},
+        {"201 characters", std::string(201, 'H'), "Module", notAnId.c_str()},
+        {"the first and last printable", "!~", "Module", ""},
+        {"a DEL", "ACME\x7F", "Module", notAnId.c_str()},
+        {"a description of 255 units", "ACME", std::string(255, 'D'), ""},
+        {"a description of 256 units", "ACME", std::string(256, 'D'),
+         "its description is longer than 255 UTF-16 units"},
+    };
+    // 300 units answered: the name fills the output buffer, without its NUL.
+    const std::string longName(255, 'N');
+    const std::string longAnswer = utf16Bytes(std::u16string(300, u'N'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::addDevice(moduleDevice(0, c.description, c.hardwareId));
+        answerAll(0);
+        for (const std::uint32_t code : {0x226004u, 0x226008u}) {
+            nSimulation::setAnswer(modulePath(0), code, nSimulation::answerAtOnce(longAnswer));
+        }
+        const tChassisCopy copy = captureChassis();
+        if (*c.reason != '\0') {
+            ASSERT_EQ(copy.unread.size(), 1u);
+            EXPECT_EQ(copy.unread[0].reason, c.reason);
+            EXPECT_TRUE(copy.modules.empty());
+            continue;
+        }
+        EXPECT_TRUE(copy.unread.empty());
+        ASSERT_EQ(copy.modules.size(), 1u);
+        const nChassis::tModuleDescription taken = parsed(chassisText(copy.modules)).modules.at(0);
+        EXPECT_EQ(taken.hardwareId, c.hardwareId);
+        EXPECT_EQ(latin1(taken.description), c.description);
+        EXPECT_EQ(latin1(taken.manufacturer), longName);
+        EXPECT_EQ(latin1(taken.device), longName);
+        capture.takePieces();
+    }
+}
+
+// A name is refused for a surrogate that is not half of a pair, and taken
+// with pairs, at each edge of the surrogate ranges.
+TEST_F(ChassisCapture, refusesANameWithALoneSurrogate) {
+    const struct {
+        std::u16string name;
+        bool taken;
+    } cases[] = {
+        {u"\xD800\xDC00", true},  {u"\xDBFF\xDFFF", true},  {u"\xFF21\xD83D\xDE00", true},
+        {u"\xD7FF\xE000", true},  {u"\xDFFF", false},       {u"\xD7FF\xDC00", false},
+        {u"\xDC00\xDC00", false}, {u"\xD800\xDBFF", false}, {u"\xD800\xE000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.name.begin(), c.name.end())));
+        nSimulation::reset();
+        addAnsweringModule(0, "ACME", "X-1", 1);
+        nSimulation::setAnswer(modulePath(0), 0x226008,
+                               nSimulation::answerAtOnce(driverText(c.name)));
+        const tChassisCopy copy = captureChassis();
+        if (!c.taken) {
+            ASSERT_EQ(copy.unread.size(), 1u);
+            EXPECT_EQ(copy.unread[0].reason, "its device name holds a lone surrogate");
+            continue;
+        }
+        ASSERT_EQ(copy.modules.size(), 1u);
+        EXPECT_EQ(parsed(chassisText(copy.modules)).modules.at(0).device, c.name);
+    }
+}
+
+// ask tells whether it waited and, on a failure, the error number the system
+// left for it: 0 when it left none, whatever the thread held before.
+TEST_F(ChassisCapture, askGivesTheRequestsOwnOutcome) {
+    const struct {
+        const char* label;
+        nSimulation::tAnswer answer;
+        bool answered;
+        bool waited;
+        std::uint32_t error; // when not answered
+    } cases[] = {
+        {"answered at once", nSimulation::answerAtOnce(identityBytes(3)), true, false, 0},
+        {"answered after a wait", nSimulation::answerLater(identityBytes(3)), true, true, 0},
+        {"fails at once", nSimulation::answerFailing(1117), false, false, 1117},
+        {"its wait fails", nSimulation::answerLaterFailing(1117), false, true, 1117},
+        {"fails leaving no error", nSimulation::answerFailingWithoutError(), false, false, 0},
+        {"its wait fails leaving no error", nSimulation::answerLaterFailingWithoutError(), false,
+         true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::setAnswer(modulePath(0), 0x226000, c.answer);
+        const nPlatform::tHandle file = nPlatform::openDeviceFile(modulePath(0).c_str());
+        ASSERT_NE(file, nPlatform::invalidHandle());
+        std::string output(24, '\0');
+        std::uint32_t error = 5;
+        bool waited = !c.waited;
+        nSimulation::setLastError(5);
+        EXPECT_EQ(nCapture::ask(file, 0x226000, &output[0], 24, error, waited), c.answered);
+        nPlatform::closeHandle(file);
+        EXPECT_EQ(waited, c.waited);
+        if (c.answered) {
+            EXPECT_EQ(output, identityBytes(3));
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+        const std::vector<nSimulation::tRequest> sent = nSimulation::sentRequests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].inputSize, 0u);
+        EXPECT_EQ(sent[0].outputSize, 24u);
     }
 }
 

@@ -2,6 +2,7 @@
 // The pairs qvpxie finds present, the names it passes the library for them,
 // and the pair it offers for one that is not present.
 #include "tools/qvpxie/chassisPairs.h"
+#include "simulator/installer/unicodeText.h"
 #include "tests/unit/attachedLibrary.h"
 #include "tools/qvpxie/libraryNames.h"
 
@@ -114,6 +115,62 @@ TEST(ClosestPair, tellsACaseDifferenceTheLibraryKeeps) {
     EXPECT_TRUE(nPairs::differOnlyBeyondAtoZInCase("\xcf\x89", "\xce\xa9"));
     EXPECT_FALSE(nPairs::differOnlyBeyondAtoZInCase("acme", "ACME")); // one pair to the library
     EXPECT_FALSE(nPairs::differOnlyBeyondAtoZInCase("ACME", "ACNE"));
+}
+
+// Each edge of the case folding: a capital and its small letter are one
+// name to the closest-pair search; the characters beside each range, and
+// those the ranges leave out, fold to nothing else.
+TEST(ClosestPair, foldsEachCapitalToItsSmallLetterAndNothingElse) {
+    struct tCase {
+        char16_t first;
+        char16_t second;
+        bool sameName;
+    };
+    const tCase cases[] = {
+        {0xC0, 0xE0, true},    {0xD6, 0xF6, true},    {0xD8, 0xF8, true},   {0xDE, 0xFE, true},
+        {0xBF, 0xDF, false},   {0xD7, 0xF7, false},   {0xDF, 0xFF, false},  {0x391, 0x3B1, true},
+        {0x3A1, 0x3C1, true},  {0x3A3, 0x3C3, true},  {0x3AB, 0x3CB, true}, {0x390, 0x3B0, false},
+        {0x3A2, 0x3C2, false}, {0x3AC, 0x3CC, false}, {0x400, 0x450, true}, {0x40F, 0x45F, true},
+        {0x3FF, 0x44F, false}, {0x410, 0x430, true},  {0x42F, 0x44F, true}, {0x430, 0x450, false},
+        {0x178, 0xFF, true},   {0x100, 0x101, true},  {0x12E, 0x12F, true}, {0x130, 0x131, false},
+        {0x132, 0x133, true},  {0x136, 0x137, true},  {0x139, 0x13A, true}, {0x147, 0x148, true},
+        {0x14A, 0x14B, true},  {0x176, 0x177, true},  {0x179, 0x17A, true}, {0x17D, 0x17E, true},
+        {0x17F, 0x180, false},
+    };
+    for (const tCase& c : cases) {
+        const std::string first = nChassis::toUtf8(std::u16string(1, c.first));
+        const std::string second = nChassis::toUtf8(std::u16string(1, c.second));
+        SCOPED_TRACE(std::to_string(c.first) + " and " + std::to_string(c.second));
+        EXPECT_EQ(nPairs::differOnlyBeyondAtoZInCase(first, second), c.sameName);
+        EXPECT_EQ(nPairs::differOnlyBeyondAtoZInCase(second, first), c.sameName);
+    }
+}
+
+// A surrogate pair is one character to the edit distance, so that "x" is
+// nearer than "ab"; lone or misplaced surrogates are a character each, and
+// the first of two pairs as near wins.
+TEST(ClosestPair, countsASurrogatePairAsOneCharacter) {
+    const std::vector<tPresentPair> pairs = {{"ab", "", "ab", ""}, {"x", "", "x", ""}};
+    struct tCase {
+        const char* label;
+        const char* manufacturer;
+        std::size_t closest;
+    };
+    const tCase cases[] = {
+        {"U+10000", "\xf0\x90\x80\x80", 1},
+        {"U+10FFFF", "\xf4\x8f\xbf\xbf", 1},
+        {"U+D7FF then a low surrogate", "\xed\x9f\xbf\xed\xb0\x80", 0},
+        {"two low surrogates", "\xed\xb0\x80\xed\xb0\x80", 0},
+        {"two high surrogates", "\xed\xa0\x80\xed\xaf\xbf", 0},
+        {"a high surrogate then U+E000", "\xed\xa0\x80\xee\x80\x80", 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(nPairs::closestPair(pairs, c.manufacturer, ""), &pairs[c.closest]);
+    }
+    const std::vector<tPresentPair> tied = {{"ACME", "X-1", "ACME", "X-1"},
+                                            {"ACME", "X-2", "ACME", "X-2"}};
+    EXPECT_EQ(nPairs::closestPair(tied, "ACME", "X-3"), &tied[0]);
 }
 
 TEST(LibraryNames, utf8AndTheLibrarysBytesConvertBothWays) {

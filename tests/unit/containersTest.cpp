@@ -34,6 +34,15 @@ tDevice descriptor(int number) {
                    nQVBRIXS100_tGUID{});
 }
 
+// Counts the elements alive, to show that each one's life ends once.
+struct tCounted {
+    static int live;
+    tCounted() noexcept { ++live; }
+    tCounted(tCounted&&) noexcept { ++live; }
+    ~tCounted() { --live; }
+};
+int tCounted::live = 0;
+
 } // namespace
 
 // Elements that own heap texts move to each larger block whole and in
@@ -73,6 +82,51 @@ TEST_F(Containers, anArrayGrowsKeepsItsElementsAndMarksAFailedGrowth) {
     tStatus clean;
     EXPECT_TRUE(checkContainer(moved, clean));
     EXPECT_TRUE(clean.isSuccess());
+}
+
+// A moved array takes the elements and the room for more; the one moved
+// from is empty and takes elements again.
+TEST_F(Containers, anArrayMovesWhole) {
+    tArray<tDevice> source;
+    for (int number = 0; number < 3; ++number) {
+        ASSERT_TRUE(source.append(descriptor(number)));
+    }
+    tArray<tDevice> target;
+    ASSERT_TRUE(target.append(descriptor(9)));
+    target = std::move(source);
+    ASSERT_EQ(target.size(), 3u);
+    EXPECT_STREQ(target[2].getPath(), "device 2");
+    {
+        // Room for 4 came along: the fourth needs no memory.
+        const nAllocation::tFailAllocations failing;
+        EXPECT_TRUE(
+            target.append(tDevice(nQVBRIXS100_tDevice{}, "", nullptr, nQVBRIXS100_tGUID{})));
+    }
+    tArray<tDevice> constructed(std::move(target));
+    EXPECT_EQ(constructed.size(), 4u);
+    EXPECT_STREQ(constructed[0].getPath(), "device 0");
+    for (tArray<tDevice>* movedFrom : {&source, &target}) {
+        EXPECT_TRUE(movedFrom->empty());
+        ASSERT_TRUE(movedFrom->append(descriptor(5)));
+        EXPECT_STREQ((*movedFrom)[0].getPath(), "device 5");
+    }
+}
+
+// Growing moves each element to the larger block and ends the old one's
+// life; clearing ends the rest.
+TEST_F(Containers, anArrayEndsEveryElementsLifeOnce) {
+    tCounted::live = 0;
+    {
+        tArray<tCounted> counted;
+        for (int number = 1; number <= 5; ++number) {
+            ASSERT_TRUE(counted.append(tCounted()));
+            EXPECT_EQ(tCounted::live, number);
+        }
+        counted.clear();
+        EXPECT_EQ(tCounted::live, 0);
+        ASSERT_TRUE(counted.append(tCounted()));
+    }
+    EXPECT_EQ(tCounted::live, 0);
 }
 
 TEST_F(Containers, reservingMakesRoomOrMarksTheArray) {
@@ -115,6 +169,33 @@ TEST_F(Containers, aTextKeepsItsOldValueWhenACopyFails) {
     tText moved(std::move(text));
     EXPECT_STREQ(moved.c_str(), "third");
     EXPECT_STREQ(text.c_str(), "");
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
+}
+
+// A moved text takes its characters, length and mark, and frees the text it
+// replaces; the one moved from is as new.
+TEST_F(Containers, aTextMovesWithItsLengthAndMark) {
+    EXPECT_EQ(tText().size(), 0u);
+    tText source;
+    {
+        const nAllocation::tFailAllocations failing;
+        EXPECT_FALSE(source.assign("lost"));
+    }
+    ASSERT_TRUE(source.assign("kept value"));
+    tText target;
+    ASSERT_TRUE(target.assign("old"));
+    target = std::move(source);
+    tText constructed;
+    constructed = std::move(target);
+    tText last(std::move(constructed));
+    EXPECT_STREQ(last.c_str(), "kept value");
+    EXPECT_EQ(last.size(), 10u);
+    EXPECT_TRUE(last.hasFailed());
+    for (const tText* movedFrom : {&source, &target, &constructed}) {
+        EXPECT_STREQ(movedFrom->c_str(), "");
+        EXPECT_EQ(movedFrom->size(), 0u);
+        EXPECT_FALSE(movedFrom->hasFailed());
+    }
     EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
 }
 

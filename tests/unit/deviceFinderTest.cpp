@@ -143,6 +143,37 @@ TEST_F(DeviceFinder, busNumberAndAddressAtTheirLimits) {
     capture.takePieces();
 }
 
+// A bus number or address of fewer than its four bytes: the bytes it lacks
+// count as zero.
+TEST_F(DeviceFinder, aShortBusNumberOrAddressLacksOnlyItsMissingBytes) {
+    struct tCase {
+        const char* label;
+        std::string busNumber, address;
+        std::uint8_t bus, device, function;
+    };
+    const tCase cases[] = {
+        {"no bytes", "", "", 0, 0, 0},
+        {"some bytes", "\x07", std::string("\xCD\x00\xAB", 3), 7, 0xAB, 0xCD},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::tSimulatedDevice device = moduleDevice(0, "Module", "PCI\\VEN_ABCD&DEV_1234");
+        device.busNumber = nSimulation::rawBytes(c.busNumber);
+        device.address = nSimulation::rawBytes(c.address);
+        nSimulation::addDevice(device);
+        tStatus status;
+        const tArray<tDevice> devices = find(status);
+        ASSERT_TRUE(status.isSuccess());
+        ASSERT_EQ(devices.size(), 1u);
+        const nQVBRIXS100_tDevice& record = devices[0].getDeviceRecord();
+        EXPECT_EQ(record.bus, c.bus);
+        EXPECT_EQ(record.device, c.device);
+        EXPECT_EQ(record.function, c.function);
+        capture.takePieces();
+    }
+}
+
 // Properties read as the bytes the system reports, terminated where it says
 // they end: one of no bytes at all (read into the first buffer), one without
 // its terminator, and one shorter than the value read into the reused buffer
@@ -170,6 +201,33 @@ TEST_F(DeviceFinder, propertiesEndWhereTheSystemSaysTheyEnd) {
     EXPECT_EQ(descriptions, (std::vector<std::string>{"", "ABCDEFGH", "XY"}));
     EXPECT_EQ(devices[0].getDeviceRecord().busType, 0u);
     EXPECT_EQ(devices[1].getDeviceRecord().vendorId, 0xABCD);
+    capture.takePieces();
+}
+
+// A value whose reported size is not the count of bytes written into the
+// reused buffer: fewer bytes than the size show nothing of the longer value
+// read before, and bytes past the size do not count.
+TEST_F(DeviceFinder, aReportedSizeThatIsNotTheValuesEndsTheTextAtThatSize) {
+    nSimulation::tSimulatedDevice longer = moduleDevice(0);
+    longer.description = nSimulation::text("ABCDEFGH");
+    nSimulation::addDevice(longer);
+    nSimulation::tSimulatedDevice fewer = moduleDevice(1);
+    fewer.description = nSimulation::misreported("XY", 9);
+    nSimulation::addDevice(fewer);
+    nSimulation::tSimulatedDevice more = moduleDevice(2);
+    more.description = nSimulation::misreported("PQRSTUVW", 3);
+    nSimulation::addDevice(more);
+    tStatus status;
+    const tArray<tDevice> devices = find(status);
+    ASSERT_TRUE(status.isSuccess());
+    std::vector<std::string> descriptions;
+    for (const tDevice& device : devices) {
+        descriptions.push_back(device.getDescription());
+    }
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"ABCDEFGH", "XY", "PQR"}));
+    // One description buffer served all three; each hardware identifier
+    // takes one of its own.
+    EXPECT_EQ(nSimulation::callCount(tOperation::allocateLocal), 1u + 3u);
     capture.takePieces();
 }
 
@@ -276,6 +334,36 @@ TEST_F(DeviceFinder, aListKeepsWhatItHeldOnSuccessAndIsEmptiedOnError) {
     EXPECT_TRUE(devices.empty());
 }
 
+// A set that cannot be opened is an error that leaves the list as it was,
+// for one class and for every class alike.
+TEST_F(DeviceFinder, aSetThatCannotBeOpenedKeepsTheList) {
+    struct tCase {
+        const char* label;
+        nQVBRIXS100_tGUID guid;
+        tOperation open;
+    };
+    const tCase cases[] = {
+        {"one class", kPeripheralModuleInterfaceClass, tOperation::openInterfaceDeviceSet},
+        {"every class", nQVBRIXS100_tGUID{}, tOperation::openAllClassesDeviceSet},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::addDevice(moduleDevice(0));
+        tStatus setup;
+        tArray<tDevice> devices = find(setup);
+        ASSERT_EQ(devices.size(), 1u);
+        nSimulation::injectFailure(c.open, 1, 5);
+        tStatus status;
+        tDeviceFinder().findDevices(nullptr, &c.guid, devices, status);
+        EXPECT_EQ(status.getCode(), kStatusSoftwareFault);
+        EXPECT_STREQ(status.getFileName(), "protons/driver/win32U/tDeviceFinder.cpp");
+        ASSERT_EQ(devices.size(), 1u);
+        EXPECT_EQ(devices[0].getPath(), modulePath(0));
+        capture.takePieces();
+    }
+}
+
 TEST_F(DeviceFinder, aStatusHoldingAnErrorDoesNothing) {
     nSimulation::addDevice(moduleDevice(0));
     tStatus status;
@@ -314,6 +402,27 @@ TEST_F(DeviceFinder, theNullGuidSearchesEverySetupClassOnce) {
     EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet), 2u);
 }
 
+// With a filter, the search of every class opens only the classes of the
+// devices that match it.
+TEST_F(DeviceFinder, aFilteredSearchOfEveryClassOpensOnlyTheClassesThatMatch) {
+    const nPlatform::tGuid otherClass = {0x99, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    for (int i = 0; i < 2; ++i) {
+        nSimulation::tSimulatedDevice device = moduleDevice(i, i == 0 ? "Digitizer" : "Other");
+        device.setupClass = i == 0 ? kModuleSetupClass : otherClass;
+        device.interfaces[0].interfaceClass = device.setupClass;
+        nSimulation::addDevice(device);
+    }
+    tStatus status;
+    const tArray<tDevice> devices = find(status, "Digitizer", nQVBRIXS100_tGUID{});
+    EXPECT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].getPath(), modulePath(0));
+    EXPECT_EQ(nSimulation::callCount(tOperation::openInterfaceDeviceSet), 1u);
+    capture.takePieces();
+}
+
+// Each failure ends the search where it happens: no property of the device
+// is read after it.
 TEST_F(DeviceFinder, failuresGiveTheirCodesAndEmptyTheList) {
     struct tCase {
         tOperation operation;
@@ -321,19 +430,20 @@ TEST_F(DeviceFinder, failuresGiveTheirCodesAndEmptyTheList) {
         std::uint32_t error;
         std::int32_t code;
         const char* file;
+        unsigned reads; // of properties, in all
     };
     const char* finder = "protons/driver/win32U/tDeviceFinder.cpp";
     const tCase cases[] = {
-        {tOperation::openInterfaceDeviceSet, 1, 5, kStatusSoftwareFault, finder},
-        {tOperation::readDeviceProperty, 1, 13, kStatusSoftwareFault, finder},  // description
-        {tOperation::allocateLocal, 1, 8, kStatusMemoryFull, finder},           // description
-        {tOperation::readDeviceProperty, 3, 13, kStatusSoftwareFault, finder},  // hardware id
-        {tOperation::allocateLocal, 2, 8, kStatusMemoryFull, finder},           // hardware id
-        {tOperation::readDeviceProperty, 5, 13, kStatusSoftwareFault, finder},  // bus number
-        {tOperation::readDeviceProperty, 6, 13, kStatusSoftwareFault, finder},  // address
-        {tOperation::readInterfaceDetail, 1, 31, kStatusSoftwareFault, finder}, // size query
-        {tOperation::allocateHeap, 1, 8, kStatusMemoryFull, finder},
-        {tOperation::readInterfaceDetail, 2, 31, kStatusSoftwareFault, finder}, // the read
+        {tOperation::openInterfaceDeviceSet, 1, 5, kStatusSoftwareFault, finder, 0},
+        {tOperation::readDeviceProperty, 1, 13, kStatusSoftwareFault, finder, 1},  // description
+        {tOperation::allocateLocal, 1, 8, kStatusMemoryFull, finder, 1},           // description
+        {tOperation::readDeviceProperty, 3, 13, kStatusSoftwareFault, finder, 3},  // hardware id
+        {tOperation::allocateLocal, 2, 8, kStatusMemoryFull, finder, 3},           // hardware id
+        {tOperation::readDeviceProperty, 5, 13, kStatusSoftwareFault, finder, 5},  // bus number
+        {tOperation::readDeviceProperty, 6, 13, kStatusSoftwareFault, finder, 6},  // address
+        {tOperation::readInterfaceDetail, 1, 31, kStatusSoftwareFault, finder, 2}, // size query
+        {tOperation::allocateHeap, 1, 8, kStatusMemoryFull, finder, 2},
+        {tOperation::readInterfaceDetail, 2, 31, kStatusSoftwareFault, finder, 2}, // the read
     };
     for (const tCase& c : cases) {
         nSimulation::reset();
@@ -346,25 +456,98 @@ TEST_F(DeviceFinder, failuresGiveTheirCodesAndEmptyTheList) {
             << static_cast<unsigned>(c.operation) << " #" << c.occurrence;
         EXPECT_STREQ(status.getFileName(), c.file);
         EXPECT_TRUE(devices.empty());
+        EXPECT_EQ(nSimulation::callCount(tOperation::readDeviceProperty), c.reads);
         EXPECT_EQ(nSimulation::openDeviceSetCount(), 0);
         EXPECT_EQ(nSimulation::liveLocalBlockCount(), 0);
         EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
     }
 }
 
+// The size query's failure names its error number, 0 when it left none of
+// its own (after a removed device's "too small" too); a record that cannot
+// be had is not read at all.
 TEST_F(DeviceFinder, theDetailFailuresAreTraced) {
-    nSimulation::addDevice(moduleDevice(0));
-    nSimulation::injectFailure(tOperation::readInterfaceDetail, 1, 0x1F);
-    tStatus sizeStatus;
-    find(sizeStatus);
-    EXPECT_EQ(messages(), std::vector<std::string>{
-                              "SetupDiGetDeviceInterfaceDetailA failed: error = 0x0000001F\n"});
+    struct tCase {
+        const char* label;
+        bool removed; // the device's description answers "too small" (size 0)
+        tOperation operation;
+        unsigned occurrence;
+        std::uint32_t error;
+        std::int32_t code;
+        unsigned detailReads;
+        std::vector<std::string> lines;
+    };
+    const tCase cases[] = {
+        {"size query",
+         false,
+         tOperation::readInterfaceDetail,
+         1,
+         0x1F,
+         kStatusSoftwareFault,
+         1,
+         {"SetupDiGetDeviceInterfaceDetailA failed: error = 0x0000001F\n"}},
+        {"size query without an error of its own",
+         false,
+         tOperation::readInterfaceDetail,
+         1,
+         nSimulation::kKeepLastError,
+         kStatusSoftwareFault,
+         1,
+         {"SetupDiGetDeviceInterfaceDetailA failed: error = 0x00000000\n"}},
+        {"size query of a removed device without an error of its own",
+         true,
+         tOperation::readInterfaceDetail,
+         1,
+         nSimulation::kKeepLastError,
+         kStatusSoftwareFault,
+         1,
+         {"SetupDiGetDeviceInterfaceDetailA failed: error = 0x00000000\n"}},
+        {"the read",
+         false,
+         tOperation::readInterfaceDetail,
+         2,
+         0x1F,
+         kStatusSoftwareFault,
+         2,
+         {"SetupDiGetDeviceInterfaceDetailA query interface failed\n"}},
+        {"no memory for the record",
+         false,
+         tOperation::allocateHeap,
+         1,
+         8,
+         kStatusMemoryFull,
+         1,
+         {}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        nSimulation::tSimulatedDevice device = moduleDevice(0);
+        if (c.removed) {
+            device.description = nSimulation::vanished();
+        }
+        nSimulation::addDevice(device);
+        nSimulation::injectFailure(c.operation, c.occurrence, c.error);
+        tStatus status;
+        EXPECT_TRUE(find(status).empty());
+        EXPECT_EQ(status.getCode(), c.code);
+        EXPECT_EQ(messages(), c.lines);
+        EXPECT_EQ(nSimulation::callCount(tOperation::readInterfaceDetail), c.detailReads);
+    }
+}
 
-    nSimulation::injectFailure(tOperation::readInterfaceDetail, 2, 0x1F);
-    tStatus readStatus;
-    find(readStatus);
-    EXPECT_EQ(messages(), std::vector<std::string>{
-                              "SetupDiGetDeviceInterfaceDetailA query interface failed\n"});
+// A record that ends with the path's last character: the byte kept beyond
+// the record ends the path.
+TEST_F(DeviceFinder, aPathWithoutItsNulEndsWithTheRecord) {
+    nSimulation::tSimulatedDevice device = moduleDevice(0);
+    device.interfaces[0].terminated = false;
+    nSimulation::addDevice(device);
+    tStatus status;
+    const tArray<tDevice> devices = find(status);
+    ASSERT_TRUE(status.isSuccess());
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].getPath(), modulePath(0));
+    capture.takePieces();
 }
 
 // The descriptors' texts and the list that holds them run out of memory at
@@ -385,19 +568,28 @@ TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
         EXPECT_EQ(nSimulation::liveHeapBlockCount(), 0);
     }
     // Searching every setup class: the move of a class's finds into the
-    // list, and the list of classes searched.
+    // list (of one find; of the first of two, after which the second is not
+    // tried), and the list of classes searched.
     const nQVBRIXS100_tGUID nullGuid{};
-    nSimulation::tSimulatedDevice device = moduleDevice(0);
-    device.interfaces[0].interfaceClass = device.setupClass;
-    for (const unsigned occurrence : {4u, 5u}) {
+    struct tClassCase {
+        int devices;
+        unsigned occurrence;
+    };
+    for (const tClassCase& c : {tClassCase{1, 4}, tClassCase{2, 7}, tClassCase{1, 5}}) {
+        SCOPED_TRACE(c.occurrence);
         nSimulation::reset();
-        nSimulation::addDevice(device);
-        nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
+        for (int i = 0; i < c.devices; ++i) {
+            nSimulation::tSimulatedDevice device = moduleDevice(i);
+            device.interfaces[0].interfaceClass = device.setupClass;
+            nSimulation::addDevice(device);
+        }
+        nSimulation::injectFailure(tOperation::allocatePrivate, c.occurrence, 8);
         tStatus status;
         const tArray<tDevice> devices = find(status, nullptr, nullGuid);
-        EXPECT_EQ(status.getCode(), kStatusMemoryFull) << occurrence;
+        EXPECT_EQ(status.getCode(), kStatusMemoryFull);
         EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
         EXPECT_TRUE(devices.empty());
+        EXPECT_EQ(nSimulation::callCount(tOperation::allocatePrivate), c.occurrence);
         EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
     }
 }

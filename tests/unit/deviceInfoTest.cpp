@@ -155,6 +155,31 @@ TEST(NumberTexts, decimalHasNoSignOrLeadingZeros) {
     EXPECT_EQ(toDecimalString(std::int32_t{-1}).size(), 10u);
 }
 
+// The digit writers behind the names: the digits, their NUL, nothing after.
+TEST(NumberTexts, digitWritersEndTheDigitsWithANul) {
+    struct tCase {
+        std::uint64_t value;
+        bool hex;
+        std::string text;
+    };
+    const tCase cases[] = {
+        {0, true, "0"},
+        {0xffffffffffffffffu, true, "ffffffffffffffff"},
+        {0, false, "0"},
+        {4294967295u, false, "4294967295"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[24];
+        std::memset(text, '#', sizeof text);
+        const std::size_t count = c.hex ? nQVDORVAX_1_3::nIdentityText::writeHex(c.value, text)
+                                        : nQVDORVAX_1_3::nIdentityText::writeDecimal(
+                                              static_cast<std::uint32_t>(c.value), text);
+        EXPECT_EQ(count, c.text.size());
+        EXPECT_EQ(std::string(text, c.text.size() + 2), c.text + '\0' + '#');
+    }
+}
+
 // ---- Descriptive name and resource name
 
 TEST(IdentityStrings, workedExampleByteForByte) {

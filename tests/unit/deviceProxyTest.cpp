@@ -120,13 +120,14 @@ TEST_F(DeviceProxy, failedRequestsAndWaits) {
         std::int32_t status;
     };
     // A failed request is translated; a failed wait is the proxy's own fault.
+    // Neither reports a byte written.
     for (const tCase& c :
          {tCase{0x226004, kStatusHardwareFault}, tCase{0x226008, kStatusSoftwareFault}}) {
         tStatus status;
         tDeviceProxy proxy(status);
         proxy.open(descriptor(path), status);
         char output[510];
-        proxy.deviceControl(c.code, nullptr, 0, output, sizeof output, status);
+        EXPECT_EQ(proxy.deviceControl(c.code, nullptr, 0, output, sizeof output, status), 0u);
         EXPECT_EQ(status.getCode(), c.status);
         EXPECT_STREQ(status.getFileName(), kProxyFile);
         EXPECT_TRUE(proxy.isOpened());
@@ -134,8 +135,9 @@ TEST_F(DeviceProxy, failedRequestsAndWaits) {
     capture.takePieces();
 }
 
-// A failed open or request whose error number says success or "pending"
-// is still an error: the table's default, at the statement that met it, and
+// A failed open or request whose error number says success or "pending",
+// or that leaves no number of its own after an earlier call's error, is
+// still an error: the table's default, at the statement that met it, and
 // traced as such. A request never reaches a device that did not open.
 TEST_F(DeviceProxy, failuresThatLeaveNoErrorAreHardwareFaults) {
     const std::string path = modulePath(0);
@@ -143,18 +145,19 @@ TEST_F(DeviceProxy, failuresThatLeaveNoErrorAreHardwareFaults) {
     tDeviceProxy(notFound).open(descriptor("\\?\no#such#device"), notFound);
     const std::uint32_t openLine = notFound.getLineNumber();
     capture.takePieces();
-    for (const std::uint32_t error : {0u, 997u}) {
+    for (const std::uint32_t error : {0u, 997u, nSimulation::kKeepLastError}) {
         SCOPED_TRACE(error);
         tStatus status;
         tDeviceProxy proxy(status);
         nSimulation::injectFailure(tOperation::openDeviceFile, 1, error);
+        nSimulation::setLastError(5);
         proxy.open(descriptor(path), status);
         EXPECT_FALSE(proxy.isOpened());
         EXPECT_EQ(status.getCode(), kStatusHardwareFault);
         EXPECT_STREQ(status.getFileName(), kProxyFile);
         EXPECT_EQ(status.getLineNumber(), openLine);
         const std::string translated = "translateOSToPALStatus(): win32Status: " +
-                                       (error == 0 ? std::string("0") : std::string("3e5")) +
+                                       (error == 997 ? std::string("3e5") : std::string("0")) +
                                        " from " + kProxyFile + ":";
         EXPECT_EQ(messages(), (std::vector<std::string>{translated + std::to_string(openLine) +
                                                             " => brixStatus: -52003\n",
@@ -165,6 +168,7 @@ TEST_F(DeviceProxy, failuresThatLeaveNoErrorAreHardwareFaults) {
         tDeviceProxy opened(requestStatus);
         opened.open(descriptor(path), requestStatus);
         char output[24];
+        nSimulation::setLastError(5);
         opened.deviceControl(0x226000, nullptr, 0, output, sizeof output, requestStatus);
         const std::vector<std::string> requestLines = messages();
         if (error == 997) {

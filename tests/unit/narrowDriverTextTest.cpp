@@ -134,6 +134,11 @@ TEST(NarrowDriverText, charactersAtTheEdgesOfEachUtf8Length) {
         {"a lone last high surrogate", u"\xdbffx", "\xef\xbf\xbdx"},
         {"a lone first low surrogate", u"\xdc00", "\xef\xbf\xbd"},
         {"a lone last low surrogate", u"\xdfff", "\xef\xbf\xbd"},
+        // Units beside a range's ends never pair.
+        {"U+D7FF before a low surrogate", u"\xd7ff\xdc00", "\xed\x9f\xbf\xef\xbf\xbd"},
+        {"the last high surrogate twice", u"\xdbff\xdbff", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"the first low surrogate twice", u"\xdc00\xdc00", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a high surrogate before U+E000", u"\xdbff\xe000", "\xef\xbf\xbd\xee\x80\x80"},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -4,6 +4,8 @@
 #include "tools/qvpxie/pairWatch.h"
 #include "tests/unit/attachedLibrary.h"
 
+#include <chrono>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,6 +22,23 @@ const tModuleName kFirst{"1 0 0 0 #1", "PXI0::1-0.0::INSTR"};
 const tModuleName kSecond{"2 0 0 0 #2", "PXI0::2-0.0::INSTR"};
 
 class PairWatch : public tAttachedLibraryTest {};
+
+// A pair of three modules whose second is gone by the time GetName asks for
+// it, as when another thread's scan replaced the directory in between.
+int QVDORVAXU_CALL countThree(const char*, const char*, unsigned int* count) {
+    *count = 3;
+    return kStatusSuccess;
+}
+
+int QVDORVAXU_CALL nameAllButTheSecond(const char*, const char*, int index, char* name,
+                                       char* resourceName) {
+    if (index == 2) {
+        return kStatusResourceNotFound;
+    }
+    std::snprintf(name, 38, "%d 0 0 0 #%d", index, index);
+    std::snprintf(resourceName, 25, "PXI0::%d-0.0::INSTR", index);
+    return kStatusSuccess;
+}
 
 } // namespace
 
@@ -146,6 +165,34 @@ TEST(PairWatchRecords, theStateFirstThenOneRecordPerEvent) {
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
 }
 
+TEST(PairWatchRecords, theTimeToTheMillisecond) {
+    using std::chrono::milliseconds;
+    const struct {
+        long long sinceEpoch;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+        {1999, "1970-01-01T00:00:01.999Z"}, // cut, not rounded
+        {946684799999, "1999-12-31T23:59:59.999Z"},
+        {951782400000, "2000-02-29T00:00:00.000Z"}, // a leap century
+        {951868800000, "2000-03-01T00:00:00.000Z"},
+        {1675166400000, "2023-01-31T12:00:00.000Z"},
+        {1735689599999, "2024-12-31T23:59:59.999Z"}, // the 366th day
+        {1782864000000, "2026-07-01T00:00:00.000Z"}, // after a month of 30 days
+        {1798041926123, "2026-12-23T16:05:26.123Z"},
+        {2147483648000, "2038-01-19T03:14:08.000Z"}, // past 32 bits of seconds
+        {4107542399999, "2100-02-28T23:59:59.999Z"}, // a century without a leap day
+        {4107542400000, "2100-03-01T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nWatch::timeText(std::chrono::system_clock::time_point(
+                      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                          milliseconds(c.sinceEpoch)))),
+                  c.text);
+    }
+}
+
 // A watch over a run of scans reports each change once, at the scan that
 // made it: the time field names the scan.
 TEST(PairWatchRecords, eachChangeIsReportedOnce) {
@@ -177,6 +224,29 @@ TEST(PairWatchRecords, eachChangeIsReportedOnce) {
                      }));
 }
 
+// A watch that starts on a failed scan reports nothing until the scan
+// succeeds again.
+TEST(PairWatchRecords, aWatchThatStartsOnAFailedScan) {
+    const tScan failed{-52003, {}};
+    nWatch::tPairWatch watch({"ACME", "X-1", 200}, false);
+    EXPECT_EQ(watch.start("scan 0", failed),
+              "scan 0  ACME / X-1: watching every 200 ms; the scan fails with -52003 "
+              "(kStatusHardwareFault)");
+    EXPECT_TRUE(watch.next("scan 1", failed).empty());
+    EXPECT_EQ(watch.next("scan 2", {0, {kFirst}}),
+              (std::vector<std::string>{"scan 2  ACME / X-1: scan recovered; 1 module",
+                                        "scan 2  ACME / X-1: added 1 0 0 0 #1 "
+                                        "(PXI0::1-0.0::INSTR); 1 module"}));
+}
+
+// A GetName that fails in the middle of a scan makes it a failed scan with
+// GetName's status and no modules: none of a directory that changed.
+TEST(PairWatchRecords, aNameThatFailsMidScanFailsTheScan) {
+    const tScan scan = scanPair(countThree, nameAllButTheSecond, "ACME", "X-1");
+    EXPECT_EQ(scan.status, kStatusResourceNotFound);
+    EXPECT_TRUE(scan.modules.empty());
+}
+
 // Through the exports: a module taken out of the chassis between two scans
 // is reported removed.
 TEST_F(PairWatch, scansThePairThroughTheExports) {
@@ -193,5 +263,19 @@ TEST_F(PairWatch, scansThePairThroughTheExports) {
     const tChange change = compareScans(before, before.modules, after);
     EXPECT_EQ(change.removed, std::vector<tModuleName>{before.modules[0]});
     EXPECT_TRUE(change.added.empty());
+    capture.takePieces();
+}
+
+// The longest names the exports give fill GetName's buffers of 38 and 25
+// bytes.
+TEST_F(PairWatch, takesTheLongestNames) {
+    addAnsweringModule(0, "ACME", "X-1", 1);
+    nSimulation::setAnswer(modulePath(0), 0x226000,
+                           nSimulation::answerAtOnce(std::string(24, '\xff')));
+    const tScan scan =
+        scanPair(PXISA_PeripheralModule_GetCount, PXISA_PeripheralModule_GetName, "ACME", "X-1");
+    EXPECT_EQ(scan.status, kStatusSuccess);
+    EXPECT_EQ(scan.modules, (std::vector<tModuleName>{{"ffff ffff ffff ffff #ffffffffffffffff",
+                                                       "PXI0::255-255.255::INSTR"}}));
     capture.takePieces();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "quarks/debugOutput.h"
 #include "quarks/tStatus.h"
+#include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/unit/simulatedTest.h"
 
 #include <cstring>
@@ -59,7 +60,8 @@ TEST(StatusRecord, precedenceOfCodes) {
         {0, 0, false},           {0, 52011, true},        {0, -52000, true},
         {52011, 0, false},       {52011, 52011, false},   {52011, 7, false},
         {52011, -52009, true},   {-52006, 0, false},      {-52006, 52011, false},
-        {-52006, -52009, false}, {-52006, -52006, false},
+        {-52006, -52009, false}, {-52006, -52006, false}, {1, -1, true},
+        {1, 2, false},
     };
     for (const tCase& c : cases) {
         tStatus status;
@@ -113,6 +115,21 @@ TEST(StatusRecord, namesAreCutToTheirFields) {
     EXPECT_EQ(std::string(exact.getFileName()), std::string(100, 'g'));
 }
 
+// A name is read to its NUL and no further, whatever follows it in the
+// caller's memory; the rest of its field is NULs, whatever it held before.
+TEST(StatusRecord, namesAreReadToTheirNulOnly) {
+    tStatus status;
+    std::memset(status.componentName, 'c', sizeof status.componentName);
+    std::memset(status.fileName, 'f', sizeof status.fileName);
+    const char emptyThenMore[] = "\0ACME";
+    const char fileThenMore[] = "a.cpp\0Northwind";
+    ASSERT_TRUE(status.setCode(-52003, emptyThenMore, fileThenMore, 3));
+    EXPECT_EQ(std::string(status.componentName, sizeof status.componentName),
+              std::string(sizeof status.componentName, '\0'));
+    EXPECT_EQ(std::string(status.fileName, sizeof status.fileName),
+              "a.cpp" + std::string(sizeof status.fileName - 5, '\0'));
+}
+
 TEST(StatusRecord, shortRecordTakesOnlyTheCode) {
     tShortRecord host;
     EXPECT_TRUE(nQVBRIXS100_setStatus(&host.record, -52005, "qvdorvaxu", kFile, 42));
@@ -145,8 +162,14 @@ TEST(StatusRecord, fullnessFollowsDeclaredSize) {
 }
 
 TEST(StatusRecord, clearEmptiesAFullRecord) {
+    tStatus source;
+    source.setCode(-52000, "qvdorvaxu", kFile, 7);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        source.stackTrace[i] = 0x2000 + i;
+    }
     tStatus status;
-    status.setCode(-52000, "qvdorvaxu", kFile, 7);
+    ASSERT_TRUE(nQVBRIXS100_assignStatus(status, source));
+    ASSERT_EQ(status.getStackTrace()[0], 0x2000u);
     nQVBRIXS100_clearStatus(status);
     EXPECT_TRUE(status.isSuccess());
     EXPECT_STREQ(status.getComponentName(), "");
@@ -214,12 +237,15 @@ TEST(StatusRecord, assignFromShortRecordGivesEmptyPosition) {
 }
 
 TEST(StatusRecord, heapRecordsAreFullAndInitialised) {
+    const int liveBefore = nSimulation::livePrivateBlockCount();
     nQVBRIXS100_tStatus* record = nQVBRIXS100_allocateStatus();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->structSize, 164u);
     EXPECT_EQ(record->code, 0);
     EXPECT_STREQ(record->fileName, "");
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), liveBefore + 1);
     nQVBRIXS100_freeStatus(record);
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), liveBefore);
     nQVBRIXS100_freeStatus(nullptr);
 }
 
@@ -283,7 +309,11 @@ TEST(StatusReport, longestReportFitsAndStackEndsAtZero) {
     const int length = status.formatContents(buffer, sizeof buffer);
     ASSERT_GT(length, 0);
     EXPECT_LT(length, 400);
-    EXPECT_NE(std::string(buffer).find("\t\t0xfffffff9\n"), std::string::npos);
+    // Ten entries, none of them 0: the report ends with the tenth.
+    const std::string full(buffer);
+    const std::string lastLines = "\t\t0xfffffff8\n\t\t0xfffffff9\n";
+    ASSERT_GE(full.size(), lastLines.size());
+    EXPECT_EQ(full.substr(full.size() - lastLines.size()), lastLines);
 
     status.stackTrace[2] = 0;
     status.formatContents(buffer, sizeof buffer);
@@ -307,6 +337,10 @@ TEST(StatusReport, tooSmallBufferYieldsMinusOneAndStaysTerminated) {
     }
     std::vector<char> exact(static_cast<std::size_t>(length) + 1);
     EXPECT_EQ(status.formatContents(exact.data(), exact.size()), length);
+    // No room even for the NUL: nothing is written.
+    char untouched = '#';
+    EXPECT_EQ(status.formatContents(&untouched, 0), -1);
+    EXPECT_EQ(untouched, '#');
 }
 
 class DebugPrintf : public tSimulatedTest {};

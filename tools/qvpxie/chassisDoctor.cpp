@@ -39,26 +39,30 @@ std::int32_t libraryCodeOfFailure(std::uint32_t error) {
 }
 
 // A registry property read as the library's finder reads it: a size query,
-// then the read into a buffer of the size asked for, a bounded number of
-// times. False when the library would fail at it.
+// then reads into a buffer one byte longer than the system is told, regrown
+// while the system asks for more room than it has (or there is none yet), a
+// bounded number of times. The buffer is the caller's: the finder keeps the
+// description's from device to device. False when the library would fail.
 bool readProperty(nPlatform::tDeviceSet set, const nPlatform::tDeviceRecord& device,
-                  std::uint32_t property, std::string& value) {
-    std::vector<char> buffer;
+                  std::uint32_t property, std::vector<char>& buffer, std::string& value) {
     for (int reads = 0; reads < 4; ++reads) {
         std::uint32_t required = 0;
-        const auto size = static_cast<std::uint32_t>(buffer.size());
+        const auto size = static_cast<std::uint32_t>(buffer.empty() ? 0 : buffer.size() - 1);
         nPlatform::setLastError(0);
         if (nPlatform::readDeviceProperty(
                 set, device, property, buffer.empty() ? nullptr : buffer.data(), size, &required)) {
-            value.assign(buffer.data(), std::min(required, size));
-            value = value.c_str(); // the first text of a list
+            value.clear();
+            if (!buffer.empty()) {
+                value.assign(buffer.data(), std::min(required, size));
+                value = value.c_str(); // the first text of a list
+            }
             return true;
         }
         if (nPlatform::lastError() != kErrorInsufficientBuffer ||
             (required <= size && !buffer.empty())) {
             return false;
         }
-        buffer.assign(required, '\0');
+        buffer.assign(required + 1u, '\0');
     }
     return false;
 }
@@ -77,11 +81,13 @@ std::string instanceIdOf(nPlatform::tDeviceSet set, const nPlatform::tDeviceReco
 // The finder's steps for the device at index and the interface paired with
 // it; false at the first fault, which is kept in the module.
 bool examineListing(nPlatform::tDeviceSet set, const nPlatform::tDeviceRecord& device,
-                    std::uint32_t index, tModuleExamination& module) {
+                    std::uint32_t index, std::vector<char>& descriptionBuffer,
+                    tModuleExamination& module) {
     constexpr std::int32_t kSoftwareFault = kStatusSoftwareFault;
     module.faulty = true;
     std::string description;
-    if (!readProperty(set, device, nPlatform::kPropertyDeviceDescription, description)) {
+    if (!readProperty(set, device, nPlatform::kPropertyDeviceDescription, descriptionBuffer,
+                      description)) {
         module.fault =
             faultAfterCall("its description (SPDRP_DEVICEDESC) cannot be read", kSoftwareFault);
         return false;
@@ -115,7 +121,9 @@ bool examineListing(nPlatform::tDeviceSet set, const nPlatform::tDeviceRecord& d
         return false;
     }
     module.path = path;
-    if (!readProperty(set, device, nPlatform::kPropertyHardwareId, module.hardwareId)) {
+    std::vector<char> hardwareIds;
+    if (!readProperty(set, device, nPlatform::kPropertyHardwareId, hardwareIds,
+                      module.hardwareId)) {
         module.fault =
             faultAfterCall("its hardware IDs (SPDRP_HARDWAREID) cannot be read", kSoftwareFault);
         return false;
@@ -228,11 +236,12 @@ tExamination examineChassis() {
         return examination;
     }
     nPlatform::tDeviceRecord device{};
+    std::vector<char> description;
     for (std::uint32_t index = 0; nPlatform::enumerateDevice(set.get(), index, &device); ++index) {
         tModuleExamination module;
         module.index = index;
         module.instanceId = instanceIdOf(set.get(), device);
-        module.listed = examineListing(set.get(), device, index, module);
+        module.listed = examineListing(set.get(), device, index, description, module);
         if (module.listed) {
             examineRequests(module);
         }

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace nWatch {
 
@@ -171,21 +170,35 @@ std::vector<std::string> tPairWatch::next(const std::string& time, const tScan& 
     return lines;
 }
 
+std::string timeText(std::chrono::system_clock::time_point when) {
+    constexpr long long kDay = 86400000; // milliseconds
+    const long long sinceEpoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    // Floored, so that a time before 1970 belongs to the day before.
+    const long long days = sinceEpoch / kDay - (sinceEpoch % kDay < 0 ? 1 : 0);
+    const long long ofDay = sinceEpoch - days * kDay;
+    // The date in the Gregorian calendar, counted in eras of 400 years
+    // (146097 days) from 0000-03-01, each year from 1 March so that a leap
+    // day ends it. Any time the clock holds lies well after 0000-03-01.
+    const long long fromMarch = days + 719468;
+    const long long era = fromMarch / 146097;
+    const long long ofEra = fromMarch - era * 146097;
+    const long long yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
+    const long long ofYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthFromMarch = (5 * ofYear + 2) / 153;
+    const long long day = ofYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const long long month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const long long year = era * 400 + yearOfEra + (month <= 2 ? 1 : 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", static_cast<int>(year),
+                  static_cast<int>(month), static_cast<int>(day), static_cast<int>(ofDay / 3600000),
+                  static_cast<int>(ofDay / 60000 % 60), static_cast<int>(ofDay / 1000 % 60),
+                  static_cast<int>(ofDay % 1000));
+    return text;
+}
+
 std::string timeNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    char text[40];
-    const std::tm* utc = std::gmtime(&seconds);
-    if (utc == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", utc) == 0) {
-        return "?";
-    }
-    char withMilliseconds[48];
-    std::snprintf(withMilliseconds, sizeof withMilliseconds, "%s.%03dZ", text,
-                  static_cast<int>(milliseconds));
-    return withMilliseconds;
+    return timeText(std::chrono::system_clock::now());
 }
 
 } // namespace nWatch

@@ -6,6 +6,7 @@
 
 #include "qvdorvaxu.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,11 @@ private:
     std::vector<tModuleName> lastGood;
 };
 
-// Now, as the records show it: 2026-12-23T16:05:26.123Z.
+// A time as the records show it, in UTC to the millisecond (cut, not
+// rounded): 2026-12-23T16:05:26.123Z. Computed, not asked of the C
+// library, whose time_t has 32 bits in the x86 build.
+std::string timeText(std::chrono::system_clock::time_point when);
+// Now, so.
 std::string timeNow();
 
 } // namespace nWatch

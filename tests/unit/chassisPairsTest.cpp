@@ -173,6 +173,33 @@ TEST(ClosestPair, countsASurrogatePairAsOneCharacter) {
     EXPECT_EQ(nPairs::closestPair(tied, "ACME", "X-3"), &tied[0]);
 }
 
+// The name asked for is nearer to itself than to any other character, with
+// case folded: the first pair of each row would be as near, and so win, if
+// A or Z were left unfolded or a surrogate pair decoded to another character.
+TEST(ClosestPair, aNameIsNearestToItself) {
+    struct tCase {
+        const char* label;
+        const char* other;
+        const char* asked;
+        const char* present;
+    };
+    const tCase cases[] = {
+        {"A, the first capital", "B", "a", "A"},
+        {"Z, the last capital", "Y", "z", "Z"},
+        {"U+10000 and U+FC00", "\xef\xb0\x80", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+        {"U+10400 and U+FC00", "\xef\xb0\x80", "\xf0\x90\x90\x80", "\xf0\x90\x90\x80"},
+        {"U+100FF and U+FF01", "\xef\xbc\x81", "\xf0\x90\x83\xbf", "\xf0\x90\x83\xbf"},
+        {"U+10000 and U+FFFF", "\xef\xbf\xbf", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+        {"U+10200 and U+10400", "\xf0\x90\x90\x80", "\xf0\x90\x88\x80", "\xf0\x90\x88\x80"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<tPresentPair> pairs = {{c.other, "", c.other, ""},
+                                                 {c.present, "", c.present, ""}};
+        EXPECT_EQ(nPairs::closestPair(pairs, c.asked, ""), &pairs[1]);
+    }
+}
+
 TEST(LibraryNames, utf8AndTheLibrarysBytesConvertBothWays) {
     struct tCase {
         std::string utf8;

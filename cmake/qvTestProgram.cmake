@@ -36,7 +36,7 @@
 # tests use.
 #
 # Examples:
-#   qv_add_test_program(qvchassistests GTEST SOURCES simulator/chassisDescriptionTest.cpp
+#   qv_add_test_program(qvchassistests GTEST SOURCES chassisFormat/chassisDescriptionTest.cpp
 #                       LIBRARIES qvchassis)
 #   qv_add_test_program(qvhostcheck SOURCES host/hostCheck.c DEPENDS qvdorvaxu
 #                       TEST dll.hostLoadsLibrary)

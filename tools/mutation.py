@@ -82,11 +82,11 @@ DEFAULT_FILES = {
         "quarks/tStatus.cpp",
     ],
     "host tool": [
-        "tools/qvpxie/chassisCapture.cpp",
-        "tools/qvpxie/pairWatch.cpp",
-        "tools/qvpxie/chassisPairs.cpp",
-        "tools/qvpxie/chassisDoctor.cpp",
-        "tools/qvpxie/doctorReport.cpp",
+        "qvpxie/chassisCapture.cpp",
+        "qvpxie/pairWatch.cpp",
+        "qvpxie/chassisPairs.cpp",
+        "qvpxie/chassisDoctor.cpp",
+        "qvpxie/doctorReport.cpp",
     ],
 }
 

@@ -4,7 +4,7 @@
 #ifndef QVSIM_INSTALLER_CHASSISINSTALLATION_H
 #define QVSIM_INSTALLER_CHASSISINSTALLATION_H
 
-#include "simulator/installer/tChassisDescription.h"
+#include "chassisFormat/tChassisDescription.h"
 
 namespace nSetup {
 

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
+#include "chassisFormat/unicodeText.h"
 #include "simulator/driver/qvsimParameters.h"
 #include "simulator/installer/serviceState.h"
 #include "simulator/installer/tFailure.h"
-#include "simulator/installer/unicodeText.h"
 #include "simulator/installer/win32Handles.h"
 
 namespace nSetup {

@@ -22,13 +22,13 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "chassisFormat/tChassisDescription.h"
+#include "chassisFormat/unicodeText.h"
 #include "simulator/installer/chassisInstallation.h"
 #include "simulator/installer/moduleDevices.h"
 #include "simulator/installer/moduleNames.h"
 #include "simulator/installer/storedChassis.h"
-#include "simulator/installer/tChassisDescription.h"
 #include "simulator/installer/tFailure.h"
-#include "simulator/installer/unicodeText.h"
 #include "simulator/installer/win32Handles.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
+#include "chassisFormat/tChassisDescription.h"
 #include "simulator/driver/qvsimParameters.h"
-#include "simulator/installer/tChassisDescription.h"
 
 namespace nSetup {
 

@@ -4,12 +4,11 @@
 // number and address both for the capture's own device finder and for the
 // DLL. The capture installs as a chassis the DLL answers for exactly as for
 // the original, and captures again as the same text.
+#include "qvpxie/chassisCapture.h"
 #include "tests/endToEnd/busLocation.h"
 #include "tests/endToEnd/importHook.h"
 #include "tests/endToEnd/simulatedChassis.h"
 #include "tests/host/loadedExports.h"
-#include "tools/qvpxie/capturedChassisText.h"
-#include "tools/qvpxie/chassisCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // the sizes the driver reads, and reads back the same when written out
 // again in a form of its own. A byte order mark before the text changes
 // nothing.
-#include "simulator/installer/tChassisDescription.h"
+#include "chassisFormat/tChassisDescription.h"
 #include "tests/fuzz/fuzzInput.h"
 
 #include <cstdint>

@@ -2,11 +2,10 @@
 // The host tool's chassis capture over simulated modules: what it takes of
 // each module, what it leaves out and why, and that its text installs as
 // the chassis it came from.
-#include "tools/qvpxie/chassisCapture.h"
-#include "simulator/installer/tChassisDescription.h"
+#include "qvpxie/chassisCapture.h"
+#include "chassisFormat/tChassisDescription.h"
+#include "qvpxie/ntStatusOfError.h"
 #include "tests/unit/attachedLibrary.h"
-#include "tools/qvpxie/capturedChassisText.h"
-#include "tools/qvpxie/ntStatusOfError.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 // qvpxie doctor over simulated chassis: for each kind of fault it names the
 // module and the step at which the library's own scan fails, with the code
 // the library answers, and it agrees with the library's scan.
-#include "tools/qvpxie/chassisDoctor.h"
-#include "simulator/installer/tJsonValue.h"
+#include "qvpxie/chassisDoctor.h"
+#include "chassisFormat/tJsonValue.h"
+#include "qvpxie/doctorReport.h"
 #include "tests/unit/attachedLibrary.h"
-#include "tools/qvpxie/doctorReport.h"
 
 #include <initializer_list>
 #include <string>

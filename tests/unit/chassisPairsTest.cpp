@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The pairs qvpxie finds present, the names it passes the library for them,
 // and the pair it offers for one that is not present.
-#include "tools/qvpxie/chassisPairs.h"
-#include "simulator/installer/unicodeText.h"
+#include "qvpxie/chassisPairs.h"
+#include "chassisFormat/unicodeText.h"
+#include "qvpxie/libraryNames.h"
 #include "tests/unit/attachedLibrary.h"
-#include "tools/qvpxie/libraryNames.h"
 
 #include <string>
 

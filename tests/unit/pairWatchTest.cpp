@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What qvpxie watch reports from scan to scan: the modules that came and
 // went, status changes, and the line it prints for them.
-#include "tools/qvpxie/pairWatch.h"
+#include "qvpxie/pairWatch.h"
 #include "tests/unit/attachedLibrary.h"
 
 #include <chrono>

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "qvpxie/versionReport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <windows.h>
+
+#include "chassisFormat/jsonText.h"
+#include "qvSourceRevision.h"
+#include "qvdorvaxu.h"
+#include "qvpxie/commandLine.h"
+#include "qvpxie/librarySearch.h"
+#include "qvpxie/systemErrorText.h"
+
+namespace nVersionReport {
+
+namespace {
+
+// The build id of a loaded module: the GUID of its CodeView record (the
+// linker's --build-id), as objdump -p prints it and as the module's .debug
+// file holds it; "none" when it has no such record.
+std::string buildId(HMODULE module) {
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS headers;
+    std::memcpy(&dos, base, sizeof dos);
+    std::memcpy(&headers, base + dos.e_lfanew, sizeof headers);
+    const IMAGE_DATA_DIRECTORY& table =
+        headers.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DEBUG];
+    for (DWORD offset = 0; offset + sizeof(IMAGE_DEBUG_DIRECTORY) <= table.Size;
+         offset += sizeof(IMAGE_DEBUG_DIRECTORY)) {
+        IMAGE_DEBUG_DIRECTORY entry;
+        std::memcpy(&entry, base + table.VirtualAddress + offset, sizeof entry);
+        const unsigned char* record = base + entry.AddressOfRawData;
+        if (entry.Type != IMAGE_DEBUG_TYPE_CODEVIEW || entry.AddressOfRawData == 0 ||
+            entry.SizeOfData < 4 + sizeof(GUID) || std::memcmp(record, "RSDS", 4) != 0) {
+            continue;
+        }
+        GUID id;
+        std::memcpy(&id, record + 4, sizeof id);
+        char text[2 * sizeof id + 1];
+        std::snprintf(text, sizeof text, "%08lx%04x%04x%02x%02x%02x%02x%02x%02x%02x%02x",
+                      static_cast<unsigned long>(id.Data1), id.Data2, id.Data3, id.Data4[0],
+                      id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
+                      id.Data4[7]);
+        return text;
+    }
+    return "none";
+}
+
+// A string of a file's version resource, in the resource's first language;
+// empty with error set when there is none.
+std::string versionText(const char* path, const char* name, DWORD& error) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    if (size == 0) {
+        error = GetLastError();
+        return "";
+    }
+    std::vector<char> resource(size);
+    struct tTranslation {
+        WORD language;
+        WORD codePage;
+    }* translation = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoA(path, 0, size, resource.data()) ||
+        !VerQueryValueA(resource.data(), "\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof *translation) {
+        error = ERROR_RESOURCE_TYPE_NOT_FOUND;
+        return "";
+    }
+    char query[64];
+    std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
+                  translation->codePage, name);
+    char* text = nullptr;
+    if (!VerQueryValueA(resource.data(), query, reinterpret_cast<void**>(&text), &length) ||
+        length == 0) {
+        error = ERROR_RESOURCE_NAME_NOT_FOUND;
+        return "";
+    }
+    return text;
+}
+
+} // namespace
+
+bool print(const std::string& dll, bool json) {
+    using nJsonText::quotedUtf8;
+    const std::string ownId = buildId(GetModuleHandleA(nullptr));
+    const std::string tool = std::string("\"qvpxie\": ") + quotedUtf8(QVDORVAXU_VERSION_TEXT) +
+                             ", \"commit\": " + quotedUtf8(QV_SOURCE_REVISION) +
+                             ", \"buildId\": " + quotedUtf8(ownId);
+    const auto fail = [&](const std::string& reason) {
+        std::fprintf(stderr, "qvpxie: %s\n", reason.c_str());
+        if (json) {
+            std::printf("{%s, %s}\n", tool.c_str(),
+                        nCommandLine::failureFields(nCommandLine::kExitSetUp, reason).c_str());
+        }
+        return false;
+    };
+    if (!json) {
+        std::printf("qvpxie %s, commit %s, build id %s\n", QVDORVAXU_VERSION_TEXT,
+                    QV_SOURCE_REVISION, ownId.c_str());
+    }
+    HMODULE library = nLibrarySearch::load(dll);
+    if (library == nullptr) {
+        return fail("cannot load " + dll + ": " + errorWithText(GetLastError()));
+    }
+    // The file the loader took, wherever it found it.
+    char path[MAX_PATH];
+    const DWORD pathLength = GetModuleFileNameA(library, path, sizeof path);
+    DWORD error = pathLength == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
+    const bool named = pathLength != 0 && pathLength < sizeof path;
+    const std::string version = named ? versionText(path, "FileVersion", error) : "";
+    DWORD ignored = 0;
+    const std::string revision = named ? versionText(path, "SourceRevision", ignored) : "";
+    const std::string id = buildId(library);
+    FreeLibrary(library);
+    if (version.empty()) {
+        return fail(dll + " has no file version: " + errorWithText(error));
+    }
+    const std::string commit = revision.empty() ? "unknown" : revision;
+    if (json) {
+        std::printf("{%s, \"dll\": {\"file\": %s, \"version\": %s, \"commit\": %s, "
+                    "\"buildId\": %s, \"path\": %s}}\n",
+                    tool.c_str(), quotedUtf8(dll).c_str(), quotedUtf8(version).c_str(),
+                    quotedUtf8(commit).c_str(), quotedUtf8(id).c_str(), quotedUtf8(path).c_str());
+    } else {
+        std::printf("%s %s, commit %s, build id %s (%s)\n", dll.c_str(), version.c_str(),
+                    commit.c_str(), id.c_str(), path);
+    }
+    return true;
+}
+
+} // namespace nVersionReport

@@ -108,6 +108,8 @@ int tHostSession::metrics() {
         const ULONGLONG period = options_.everySeconds * 1000ull;
         const ULONGLONG spent = GetTickCount64() - start;
         if (!interrupt->pause(spent < period ? period - spent : 0, [] { return false; })) {
+            std::fprintf(stderr, "qvpxie: interrupted; %s holds the last scan\n",
+                         options_.out.c_str());
             return kExitSuccess;
         }
     }

@@ -107,12 +107,21 @@ bool parseOptions(const std::vector<std::string>& arguments, const tCommandTable
             } else if (reason.empty()) {
                 reason = "--dll needs a path";
             }
-        } else if (word == "--interval" || word == "--for") {
+        } else if (word == "--out") {
+            if (more) {
+                options.out = arguments[++i];
+            } else if (reason.empty()) {
+                reason = "--out needs a file";
+            }
+        } else if (word == "--interval" || word == "--for" || word == "--every") {
             const bool interval = word == "--interval";
-            const unsigned long most = interval ? 3600000ul : 31536000ul;
+            const unsigned long most = interval          ? 3600000ul
+                                       : word == "--for" ? 31536000ul
+                                                         : 86400ul;
             if (more && parseNumber(arguments[i + 1], most, number)) {
-                (interval ? options.intervalMilliseconds : options.seconds) =
-                    static_cast<unsigned>(number);
+                (interval          ? options.intervalMilliseconds
+                 : word == "--for" ? options.seconds
+                                   : options.everySeconds) = static_cast<unsigned>(number);
             } else if (reason.empty()) {
                 reason = word + " needs a whole number of " +
                          (interval ? "milliseconds" : "seconds") + " from 1 to " +
@@ -129,6 +138,10 @@ bool parseOptions(const std::vector<std::string>& arguments, const tCommandTable
         reason.clear();
         options.command = nullptr;
         return true;
+    }
+    if (reason.empty() && options.everySeconds != 0 && options.out.empty()) {
+        // One exposition after another would be no exposition.
+        reason = "--every needs --out FILE, which it rewrites after each scan";
     }
     return reason.empty() && checkCommand(commands, options, reason);
 }
@@ -174,6 +187,9 @@ std::string helpText(const tCommandTable& commands) {
            "  --trace            the library's debugger output on standard error\n"
            "  --interval MS      watch: scan every MS milliseconds (default 1000)\n"
            "  --for SECONDS      watch: stop after SECONDS (default: when interrupted)\n"
+           "  --out FILE         metrics: write FILE (a temporary file beside it, then renamed\n"
+           "                     over it) instead of standard output\n"
+           "  --every SECONDS    metrics: scan and rewrite FILE every SECONDS until interrupted\n"
            "  -h, --help         this text\n"
            "  -V, --version      the versions of qvpxie and of the DLL it loads\n"
            "  --                 every argument after it is a word, even one that starts with -\n"
@@ -181,7 +197,8 @@ std::string helpText(const tCommandTable& commands) {
            "Exit codes:\n"
            "  0  success, also after a warning (which is reported)\n"
            "  1  the library answered an error; list: no module of the pair; doctor: a\n"
-           "     module makes the scan fail; capture: a module could not be read\n"
+           "     module makes the scan fail; capture: a module could not be read; metrics:\n"
+           "     the scan failed (and the output says so)\n"
            "  2  wrong usage\n"
            "  3  the DLL cannot be loaded or lacks an export, a file cannot be written, or\n"
            "     --trace cannot take the debugger output\n";

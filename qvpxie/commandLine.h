@@ -14,7 +14,7 @@ enum tExitCode : int {
     kExitSuccess = 0,
     // The library answered an error; list found no module of the pair;
     // doctor found a module that makes the scan fail; capture could not
-    // read a module or list any.
+    // read a module or list any; metrics wrote a scan that failed.
     kExitLibraryError = 1,
     kExitUsage = 2,
     // The DLL cannot be loaded or lacks an export, a file cannot be
@@ -32,6 +32,8 @@ struct tOptions {
     std::string dll = "qvdorvaxu.dll";
     unsigned intervalMilliseconds = 1000;
     unsigned seconds = 0;
+    std::string out;                // metrics: the file to write, empty for standard output
+    unsigned everySeconds = 0;      // metrics: 0 for one scan
     std::vector<std::string> words; // the command and its arguments
     // The entry of the command in words[0]; null with --help or --version.
     const tCommand* command = nullptr;

@@ -53,6 +53,11 @@ constexpr tCommand kCommands[] = {
      "the pair's state, then one line per module added or removed\n"
      "and per scan that fails or recovers",
      nHostCommands::watch},
+    {"metrics", kNone, "", "",
+     "one scan in the Prometheus text format, for the Windows\n"
+     "exporter's textfile collector: on standard output, or\n"
+     "written to --out FILE atomically, again --every SECONDS",
+     nHostCommands::metrics},
     {"help", kNone, "", "", "this text (as --help)", help},
 };
 

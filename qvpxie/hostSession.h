@@ -32,6 +32,7 @@ public:
     int pairs();
     int info();
     int watch();
+    int metrics(); // metricsCommand.cpp
 
 private:
     using tGetCount = int(QVDORVAXU_CALL*)(const char*, const char*, unsigned int*);
@@ -88,6 +89,7 @@ int list(const nCommandLine::tOptions& options);
 int pairs(const nCommandLine::tOptions& options);
 int info(const nCommandLine::tOptions& options);
 int watch(const nCommandLine::tOptions& options);
+int metrics(const nCommandLine::tOptions& options);
 } // namespace nHostCommands
 
 // "ACME / X-1: 3 modules", then, when there are rows, the table's heading

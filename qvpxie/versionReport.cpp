@@ -86,6 +86,21 @@ std::string versionText(const char* path, const char* name, DWORD& error) {
 
 } // namespace
 
+bool libraryVersion(HMODULE library, std::string& path, std::string& version, std::string& commit,
+                    DWORD& error) {
+    // The file the loader took, wherever it found it.
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(library, name, sizeof name);
+    error = length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
+    const bool named = length != 0 && length < sizeof name;
+    path = named ? name : "";
+    version = named ? versionText(name, "FileVersion", error) : "";
+    DWORD ignored = 0;
+    const std::string revision = named ? versionText(name, "SourceRevision", ignored) : "";
+    commit = revision.empty() ? "unknown" : revision;
+    return !version.empty();
+}
+
 bool print(const std::string& dll, bool json) {
     using nJsonText::quotedUtf8;
     const std::string ownId = buildId(GetModuleHandleA(nullptr));
@@ -108,20 +123,16 @@ bool print(const std::string& dll, bool json) {
     if (library == nullptr) {
         return fail("cannot load " + dll + ": " + errorWithText(GetLastError()));
     }
-    // The file the loader took, wherever it found it.
-    char path[MAX_PATH];
-    const DWORD pathLength = GetModuleFileNameA(library, path, sizeof path);
-    DWORD error = pathLength == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
-    const bool named = pathLength != 0 && pathLength < sizeof path;
-    const std::string version = named ? versionText(path, "FileVersion", error) : "";
-    DWORD ignored = 0;
-    const std::string revision = named ? versionText(path, "SourceRevision", ignored) : "";
+    std::string path;
+    std::string version;
+    std::string commit;
+    DWORD error = 0;
+    const bool versioned = libraryVersion(library, path, version, commit, error);
     const std::string id = buildId(library);
     FreeLibrary(library);
-    if (version.empty()) {
+    if (!versioned) {
         return fail(dll + " has no file version: " + errorWithText(error));
     }
-    const std::string commit = revision.empty() ? "unknown" : revision;
     if (json) {
         std::printf("{%s, \"dll\": {\"file\": %s, \"version\": %s, \"commit\": %s, "
                     "\"buildId\": %s, \"path\": %s}}\n",
@@ -129,7 +140,7 @@ bool print(const std::string& dll, bool json) {
                     quotedUtf8(commit).c_str(), quotedUtf8(id).c_str(), quotedUtf8(path).c_str());
     } else {
         std::printf("%s %s, commit %s, build id %s (%s)\n", dll.c_str(), version.c_str(),
-                    commit.c_str(), id.c_str(), path);
+                    commit.c_str(), id.c_str(), path.c_str());
     }
     return true;
 }

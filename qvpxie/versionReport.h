@@ -8,7 +8,14 @@
 
 #include <string>
 
+#include <windows.h>
+
 namespace nVersionReport {
+
+// The path, file version and commit ("unknown" without one) of a loaded
+// DLL; false with the system's error number when it has no file version.
+bool libraryVersion(HMODULE library, std::string& path, std::string& version, std::string& commit,
+                    DWORD& error);
 
 // Prints "qvpxie VERSION, commit COMMIT, build id ID" and "DLL FILEVERSION,
 // commit COMMIT, build id ID (PATH)", or with json one JSON object; false,

@@ -17,6 +17,7 @@
 #     simulator/     the simulated chassis kit: qvsim.sys, qvsim-setup.exe,
 #                    their debug information, default.json, README.md
 #     examples/      the two example hosts and their CMakeLists.txt
+#     alerts/        qvdorvaxu.rules.yml, Prometheus alerts on qvpxie metrics
 #     README.md      the package's own (tools/release/packageReadme.md)
 #     LICENSE, THIRD-PARTY-NOTICES.txt, CHANGELOG.md
 #     qvdorvaxu.spdx.json   the bill of materials (SPDX 2.3)
@@ -176,13 +177,14 @@ for pair in x64:win64 x86:win32; do
     cp "$stage"/lib/pkgconfig/qvdorvaxu.pc "$root/$architecture/pkgconfig/"
 done
 cp -r "$work/stage-x64/include" "$root/"
-mkdir -p "$root/lib/cmake/qvdorvaxu" "$root/simulator" "$root/examples"
+mkdir -p "$root/lib/cmake/qvdorvaxu" "$root/simulator" "$root/examples" "$root/alerts"
 # The package's version file serves both architectures.
 cp "$work/stage-x64/lib/cmake/qvdorvaxu/qvdorvaxuConfig.cmake" \
     "$work/win64/packageConfig/qvdorvaxuConfigVersion.cmake" "$root/lib/cmake/qvdorvaxu/"
 cp "$work"/win64/bin/qvsim.sys* "$work"/win64/bin/qvsim-setup.exe* simulator/chassis/default.json \
     simulator/kit/README.md "$root/simulator/"
 cp examples/CMakeLists.txt examples/*.c "$root/examples/"
+cp alerts/qvdorvaxu.rules.yml "$root/alerts/"
 cp LICENSE THIRD-PARTY-NOTICES.txt CHANGELOG.md "$root/"
 sed "s/@VERSION@/$version/g" tools/release/packageReadme.md >"$root/README.md"
 

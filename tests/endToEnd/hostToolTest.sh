@@ -204,7 +204,7 @@ expectJson "capture" 0 -- run "$qvpxie" --json capture "$work/capture.json"
 expectJson "capture into a folder that is not there" 3 -- \
     run "$qvpxie" --json capture 'C:\nodir\x.json'
 expectJson "doctor of a failing chassis" 1 -- run "$qvpxie" --json doctor
-for command in "count ACME X-1" "list ACME X-1" "list" "pairs" "info 1" "watch ACME X-1"; do
+for command in "count ACME X-1" "list ACME X-1" "list" "pairs" "info 1" "watch ACME X-1" "metrics"; do
     # shellcheck disable=SC2086
     expectJson "$command, the scan failing" "$([ "${command%% *}" = watch ] && echo 0 || echo 1)" -- \
         run "$qvpxie" --json --for 1 $command
@@ -256,12 +256,15 @@ unknown command "frob"|frob A
 unknown option --frob|--frob count A B
 unknown option -x|-x count A B
 --dll needs a path|count A B --dll
-no command (list, pairs, count, info, doctor, capture or watch)|
+no command (list, pairs, count, info, doctor, capture, watch or metrics)|
 capture needs FILE|capture
 watch needs MFG and DEVICE|watch ACME
 --version takes no command, found "count"|--version count A B
 --interval needs a whole number of milliseconds from 1 to 3600000, found "0"|--interval 0 watch A B
 --for needs a whole number of seconds from 1 to 31536000, found "x"|watch A B --for x
+--every needs a whole number of seconds from 1 to 86400, found "0"|metrics --every 0 --out q.prom
+--every needs --out FILE, which it rewrites after each scan|metrics --every 60
+unexpected argument "X" after metrics|metrics X
 CASES
 expect "qvsim-setup usage" 2 stderr~ \
     "usage: qvsim-setup install FILE | remove | unplug N | plug N | pairs FILE" -- setupRun

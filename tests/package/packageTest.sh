@@ -15,7 +15,7 @@ zip=$(realpath "$1")
 cd "$(dirname "$0")/../.." || exit 1
 # shellcheck source=tools/need-tools.sh
 . tools/need-tools.sh
-needTools unzip cmake ninja:ninja-build python3 pkg-config:pkgconf
+needTools unzip cmake ninja:ninja-build python3 pkg-config:pkgconf promtool:prometheus
 source=$(pwd)
 work=$source/build/package-test
 prefix=$source/build/package-wineprefix
@@ -32,6 +32,7 @@ version=${name#qvdorvaxu-}
 version=${version%-windows}
 
 layout="CHANGELOG.md LICENSE README.md SHA256SUMS THIRD-PARTY-NOTICES.txt qvdorvaxu.spdx.json
+    alerts/qvdorvaxu.rules.yml
     examples/CMakeLists.txt examples/listModules.c
     examples/moduleProperties.c include/qvdorvaxu.h include/qvdorvaxuVersion.h
     lib/cmake/qvdorvaxu/qvdorvaxuConfig.cmake lib/cmake/qvdorvaxu/qvdorvaxuConfigVersion.cmake
@@ -105,7 +106,12 @@ qvdorvaxu.dll $version, commit $revision, build id $(buildId "$root/$architectur
     expect "$count" tools/wine-run.sh "$prefix" "$bits" "$root/$architecture/qvpxie.exe" count \
         "$manufacturer" "$device"
     result $? "$architecture/qvpxie.exe count $manufacturer $device"
+    tools/wine-run.sh "$prefix" "$bits" "$root/$architecture/qvpxie.exe" metrics </dev/null |
+        promtool check metrics
+    result $? "$architecture/qvpxie.exe metrics, as promtool reads it"
 done
+promtool check rules "$root/alerts/qvdorvaxu.rules.yml" >/dev/null
+result $? "alerts/qvdorvaxu.rules.yml, as promtool reads it"
 
 for pair in x64:64:mingw-x86_64 x86:32:mingw-i686; do
     IFS=: read -r architecture bits toolchain <<<"$pair"

@@ -26,6 +26,17 @@ const tCommand kCommands[] = {
 };
 const tCommandTable kTable(kCommands);
 
+// Parses the arguments, expecting the reason (none: they parse).
+tOptions parsed(const std::vector<std::string>& arguments, const char* expectedReason) {
+    tOptions options;
+    std::string reason;
+    const bool done = nCommandLine::parseOptions(arguments, kTable, options, reason);
+    const std::string line = ::testing::PrintToString(arguments);
+    EXPECT_EQ(reason, expectedReason) << line;
+    EXPECT_EQ(done, *expectedReason == '\0') << line;
+    return options;
+}
+
 struct tParse {
     std::vector<std::string> arguments;
     const char* command; // the entry parsed, or null
@@ -50,18 +61,61 @@ TEST(CommandLine, eachCommandLineFindsItsEntryOrItsReason) {
         {{"info", "--help"}, nullptr, ""},
     };
     for (const tParse& c : cases) {
-        tOptions options;
-        std::string reason;
-        const bool parsed = nCommandLine::parseOptions(c.arguments, kTable, options, reason);
+        const tOptions options = parsed(c.arguments, c.reason);
         const std::string line = ::testing::PrintToString(c.arguments);
-        EXPECT_EQ(reason, c.reason) << line;
-        EXPECT_EQ(parsed, *c.reason == '\0') << line;
         if (c.command != nullptr) {
             ASSERT_NE(options.command, nullptr) << line;
             EXPECT_EQ(options.command, kTable.find(c.command)) << line;
         } else {
             EXPECT_EQ(options.command, nullptr) << line;
         }
+    }
+}
+
+// The options that take a value: each within its bounds, the reason naming
+// the option, its bounds and what was found; --every only with a file.
+TEST(CommandLine, optionValuesAreReadWithinTheirBounds) {
+    struct tCase {
+        std::vector<std::string> arguments;
+        const char* reason;
+        std::string out;
+        unsigned everySeconds;
+    };
+    const tCase cases[] = {
+        {{"list", "--out", "C:\\m\\q.prom"}, "", "C:\\m\\q.prom", 0},
+        {{"list", "--every", "60", "--out", "q.prom"}, "", "q.prom", 60},
+        {{"--every", "1", "--out", "-", "list"}, "", "-", 1},
+        {{"list", "--every", "86400", "--out", "q"}, "", "q", 86400},
+        {{"list", "--every", "86401", "--out", "q"},
+         "--every needs a whole number of seconds from 1 to 86400, found \"86401\"",
+         "q",
+         0},
+        {{"list", "--every", "0", "--out", "q"},
+         "--every needs a whole number of seconds from 1 to 86400, found \"0\"",
+         "q",
+         0},
+        {{"list", "--every", "1.5", "--out", "q"},
+         "--every needs a whole number of seconds from 1 to 86400, found \"1.5\"",
+         "q",
+         0},
+        {{"list", "--every", "-1", "--out", "q"},
+         "--every needs a whole number of seconds from 1 to 86400, found \"-1\"",
+         "q",
+         0},
+        {{"list", "--out", "q", "--every"},
+         "--every needs a whole number of seconds from 1 to 86400",
+         "q",
+         0},
+        {{"list", "--every", "60"},
+         "--every needs --out FILE, which it rewrites after each scan",
+         "",
+         60},
+        {{"list", "--out"}, "--out needs a file", "", 0},
+    };
+    for (const tCase& c : cases) {
+        const tOptions options = parsed(c.arguments, c.reason);
+        EXPECT_EQ(options.out, c.out) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.everySeconds, c.everySeconds) << ::testing::PrintToString(c.arguments);
     }
 }
 

@@ -177,6 +177,10 @@ bool print(const std::string& dll, bool json) {
         named ? versionText(functions, path, "SourceRevision", ignored) : "";
     const std::string id = buildId(library);
     FreeLibrary(library);
+    if (functions.error() != ERROR_SUCCESS) {
+        return fail("cannot read version resources: System32's version.dll: " +
+                    errorWithText(functions.error()));
+    }
     if (version.empty()) {
         return fail(dll + " has no file version: " + errorWithText(error));
     }

@@ -75,14 +75,15 @@ result $? "every file time-stamped: $(grep -i time-stamp "$work/package.log")"
 started=$(grep -c ' execve(' "$secrets/execve.log")
 first=$(head -n 1 "$secrets/execve.log" | cut -d' ' -f1)
 leaked=$(grep -v "^$first " "$secrets/execve.log" | grep ' execve(' |
-    grep -F "$QVDORVAXU_SIGN_PASSWORD" | sed 's/^[0-9]* execve("\([^"]*\)".*/\1/' | sort -u |
+    grep -F "$QVDORVAXU_SIGN_PASSWORD" | sed 's/^[0-9]* *execve("\([^"]*\)".*/\1/' | sort -u |
     paste -sd ' ')
 [ -z "$leaked" ]
 result $? "programs with the password in their environment or arguments: $leaked"
 # Among them: the build's compilers and linkers (as buildTools.py names
 # them), cmake, ninja, osslsigncode and python3.
-ran=$(sed -n 's/^[0-9]* execve("\([^"]*\)".*/\1/p' "$secrets/execve.log" | sort -u |
-    xargs -r realpath -e -q 2>/dev/null | sort -u)
+# The paths alone (no environment) stay for a look when this fails.
+sed -n 's/^[0-9]* *execve("\([^"]*\)".*/\1/p' "$secrets/execve.log" | sort -u >"$work/programs.txt"
+ran=$(xargs -r -d '\n' realpath -e -q <"$work/programs.txt" 2>/dev/null | sort -u)
 expected=$(tools/release/buildTools.py build/win64 build/win32 |
     sed -n 's/^[^:]*: \(C++ compiler\|linker\): //p')
 for program in $expected cmake ninja osslsigncode python3; do

@@ -26,10 +26,12 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/qvdorvaxu.pc.in ${CMAKE_BINARY_DIR}/qvdorvaxu.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/qvdorvaxu.pc DESTINATION lib/pkgconfig)
 
-# An installed prefix holds one architecture: its version file refuses a
-# consumer of the other.
+# An installed prefix holds one architecture: the config refuses a consumer
+# of the other with a message of its own (the version file would refuse it
+# with CMake's "not compatible"), so the version file checks the version
+# alone.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/qvdorvaxuConfigVersion.cmake
-                                 COMPATIBILITY SameMinorVersion)
+                                 COMPATIBILITY SameMinorVersion ARCH_INDEPENDENT)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/qvdorvaxuConfig.cmake
               ${CMAKE_BINARY_DIR}/qvdorvaxuConfigVersion.cmake
         DESTINATION lib/cmake/qvdorvaxu)

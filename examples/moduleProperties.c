@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* Prints the four properties of each module of a (manufacturer, device)
  * pair: linked with the import library, so the loader finds the functions.
+ * It takes qvdorvaxu.dll from beside the program, and when it is not there
+ * from the current directory and PATH: ship the DLL beside it.
  * usage: moduleProperties MFG DEVICE */
 #include <stdio.h>
 

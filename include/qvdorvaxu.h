@@ -81,26 +81,39 @@ extern "C" {
  *   offset   4  code           signed 32-bit
  *   offset   8  componentName  char[10], NUL-terminated
  *   offset  18  fileName       char[101], NUL-terminated
- *   offset 119  (padding, not written)
+ *   offset 119  reserved       char, not written
  *   offset 120  lineNumber     unsigned 32-bit
  *   offset 124  stackTrace     10 x unsigned 32-bit, ended by a 0 entry
  *
- * The layout holds whatever packing the host compiles with (/Zp1,
- * #pragma pack(1) around this header, -fpack-struct=1): the record is
- * declared with the packing of 8, and the offsets are checked when this
- * header is compiled (static_assert, _Static_assert, or a typedef whose
- * array size is -1 when an offset is wrong).
+ * The layout holds whatever packing the host compiles with (/Zp1 to /Zp16,
+ * #pragma pack(1) around this header, -fpack-struct with or without a
+ * value): every member lies at a multiple of its own size (the reserved
+ * byte fills the gap before lineNumber), so no packing moves it, and the
+ * record is declared with the packing of 4, which gives it the alignment of
+ * 4 wherever the compiler takes the pragma (GCC's -fpack-struct ignores it:
+ * the record's alignment is then 1, its layout the same). The offsets are
+ * checked when this header is compiled (static_assert, _Static_assert, or
+ * a typedef whose array size is -1 when an offset is wrong).
  */
-#pragma pack(push, 8)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+/* -fpack-struct without a value warns that the pragma has no effect. */
+#pragma GCC diagnostic ignored "-Wpragmas"
+#endif
+#pragma pack(push, 4)
 typedef struct nQVBRIXS100_tStatus {
     unsigned int structSize;
     int code;
     char componentName[10];
     char fileName[101];
+    char reserved;
     unsigned int lineNumber;
     unsigned int stackTrace[10];
 } nQVBRIXS100_tStatus;
 #pragma pack(pop)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
 #define QVDORVAXU_LAYOUT_CHECK(name, condition) static_assert(condition, "status record: " #name)
@@ -114,6 +127,7 @@ QVDORVAXU_LAYOUT_CHECK(sizeIs164, sizeof(nQVBRIXS100_tStatus) == 164);
 QVDORVAXU_LAYOUT_CHECK(codeAt4, offsetof(nQVBRIXS100_tStatus, code) == 4);
 QVDORVAXU_LAYOUT_CHECK(componentNameAt8, offsetof(nQVBRIXS100_tStatus, componentName) == 8);
 QVDORVAXU_LAYOUT_CHECK(fileNameAt18, offsetof(nQVBRIXS100_tStatus, fileName) == 18);
+QVDORVAXU_LAYOUT_CHECK(reservedAt119, offsetof(nQVBRIXS100_tStatus, reserved) == 119);
 QVDORVAXU_LAYOUT_CHECK(lineNumberAt120, offsetof(nQVBRIXS100_tStatus, lineNumber) == 120);
 QVDORVAXU_LAYOUT_CHECK(stackTraceAt124, offsetof(nQVBRIXS100_tStatus, stackTrace) == 124);
 #undef QVDORVAXU_LAYOUT_CHECK

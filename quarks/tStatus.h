@@ -46,6 +46,8 @@ constexpr const char* kComponentName = "qvdorvaxu";
 class tStatus : public nQVBRIXS100_tStatus {
 public:
     // Zero-filled first, so that no byte of the record is left undefined.
+    // The analyzer does not see the braces zero the reserved byte.
+    // NOLINTNEXTLINE(clang-analyzer-optin.cplusplus.UninitializedObject)
     tStatus() noexcept : nQVBRIXS100_tStatus{} { nQVBRIXS100_initializeStatus(this); }
 
     operator nQVBRIXS100_tStatus*() noexcept { return this; }

@@ -37,8 +37,9 @@ std::string failureText(int status, const nMetrics::tFailure& failure) {
 int tHostSession::metrics() {
     nMetrics::tVersion library;
     std::string path;
-    DWORD error = 0;
-    if (!nVersionReport::libraryVersion(library_, path, library.version, library.commit, error)) {
+    std::string unversioned;
+    if (!nVersionReport::libraryVersion(library_, path, library.version, library.commit,
+                                        unversioned)) {
         library = {"unknown", "unknown"}; // a DLL without a version resource still answers
     }
     const nMetrics::tLibraryCalls calls{updateCache_, getCountNoCache_, getName_, getInformation_};

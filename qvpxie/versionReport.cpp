@@ -50,11 +50,68 @@ std::string buildId(HMODULE module) {
     return "none";
 }
 
+// The version functions, from System32's version.dll, loaded when needed.
+// version.dll is no KnownDLL: an import of it would be resolved from the
+// program's folder first, before main restricts the search, and a
+// version.dll unpacked beside qvpxie would run inside it. The full path
+// also passes over a version.dll of another folder that is loaded already
+// (a name alone would be given that one).
+class tVersionFunctions {
+public:
+    tVersionFunctions() {
+        wchar_t path[MAX_PATH];
+        const wchar_t name[] = L"\\version.dll";
+        const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+        if (length == 0 || length + sizeof name / sizeof name[0] > MAX_PATH) {
+            error_ = length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW;
+            return;
+        }
+        std::memcpy(path + length, name, sizeof name);
+        library_ = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (library_ == nullptr) {
+            error_ = GetLastError();
+        } else if (!(find("GetFileVersionInfoSizeA", getSize) &&
+                     find("GetFileVersionInfoA", getInfo) && find("VerQueryValueA", queryValue))) {
+            error_ = ERROR_PROC_NOT_FOUND;
+        }
+    }
+    ~tVersionFunctions() {
+        if (library_ != nullptr) {
+            FreeLibrary(library_);
+        }
+    }
+    tVersionFunctions(const tVersionFunctions&) = delete;
+    tVersionFunctions& operator=(const tVersionFunctions&) = delete;
+
+    // ERROR_SUCCESS when every function was found.
+    DWORD error() const { return error_; }
+
+    DWORD(WINAPI* getSize)(LPCSTR, LPDWORD) = nullptr;
+    BOOL(WINAPI* getInfo)(LPCSTR, DWORD, DWORD, LPVOID) = nullptr;
+    BOOL(WINAPI* queryValue)(LPCVOID, LPCSTR, LPVOID*, PUINT) = nullptr;
+
+private:
+    template <typename tFunction>
+    bool find(const char* name, tFunction& function) {
+        const FARPROC address = GetProcAddress(library_, name);
+        function = reinterpret_cast<tFunction>(reinterpret_cast<void (*)()>(address));
+        return address != nullptr;
+    }
+
+    HMODULE library_ = nullptr;
+    DWORD error_ = ERROR_SUCCESS;
+};
+
 // A string of a file's version resource, in the resource's first language;
 // empty with error set when there is none.
-std::string versionText(const char* path, const char* name, DWORD& error) {
+std::string versionText(const tVersionFunctions& functions, const char* path, const char* name,
+                        DWORD& error) {
+    if (functions.error() != ERROR_SUCCESS) {
+        error = functions.error();
+        return "";
+    }
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    const DWORD size = functions.getSize(path, &ignored);
     if (size == 0) {
         error = GetLastError();
         return "";
@@ -65,9 +122,9 @@ std::string versionText(const char* path, const char* name, DWORD& error) {
         WORD codePage;
     }* translation = nullptr;
     UINT length = 0;
-    if (!GetFileVersionInfoA(path, 0, size, resource.data()) ||
-        !VerQueryValueA(resource.data(), "\\VarFileInfo\\Translation",
-                        reinterpret_cast<void**>(&translation), &length) ||
+    if (!functions.getInfo(path, 0, size, resource.data()) ||
+        !functions.queryValue(resource.data(), "\\VarFileInfo\\Translation",
+                              reinterpret_cast<void**>(&translation), &length) ||
         length < sizeof *translation) {
         error = ERROR_RESOURCE_TYPE_NOT_FOUND;
         return "";
@@ -76,7 +133,7 @@ std::string versionText(const char* path, const char* name, DWORD& error) {
     std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
                   translation->codePage, name);
     char* text = nullptr;
-    if (!VerQueryValueA(resource.data(), query, reinterpret_cast<void**>(&text), &length) ||
+    if (!functions.queryValue(resource.data(), query, reinterpret_cast<void**>(&text), &length) ||
         length == 0) {
         error = ERROR_RESOURCE_NAME_NOT_FOUND;
         return "";
@@ -87,18 +144,26 @@ std::string versionText(const char* path, const char* name, DWORD& error) {
 } // namespace
 
 bool libraryVersion(HMODULE library, std::string& path, std::string& version, std::string& commit,
-                    DWORD& error) {
+                    std::string& reason) {
     // The file the loader took, wherever it found it.
     char name[MAX_PATH];
     const DWORD length = GetModuleFileNameA(library, name, sizeof name);
-    error = length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
+    DWORD error = length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
     const bool named = length != 0 && length < sizeof name;
     path = named ? name : "";
-    version = named ? versionText(name, "FileVersion", error) : "";
+    const tVersionFunctions functions;
+    version = named ? versionText(functions, name, "FileVersion", error) : "";
     DWORD ignored = 0;
-    const std::string revision = named ? versionText(name, "SourceRevision", ignored) : "";
+    const std::string revision =
+        named ? versionText(functions, name, "SourceRevision", ignored) : "";
     commit = revision.empty() ? "unknown" : revision;
-    return !version.empty();
+    if (functions.error() != ERROR_SUCCESS) {
+        reason = "cannot read version resources: System32's version.dll: " +
+                 errorWithText(functions.error());
+    } else if (version.empty()) {
+        reason = "has no file version: " + errorWithText(error);
+    }
+    return reason.empty();
 }
 
 bool print(const std::string& dll, bool json) {
@@ -126,12 +191,12 @@ bool print(const std::string& dll, bool json) {
     std::string path;
     std::string version;
     std::string commit;
-    DWORD error = 0;
-    const bool versioned = libraryVersion(library, path, version, commit, error);
+    std::string reason;
+    const bool versioned = libraryVersion(library, path, version, commit, reason);
     const std::string id = buildId(library);
     FreeLibrary(library);
     if (!versioned) {
-        return fail(dll + " has no file version: " + errorWithText(error));
+        return fail(dll + ": " + reason);
     }
     if (json) {
         std::printf("{%s, \"dll\": {\"file\": %s, \"version\": %s, \"commit\": %s, "

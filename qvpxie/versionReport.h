@@ -13,9 +13,11 @@
 namespace nVersionReport {
 
 // The path, file version and commit ("unknown" without one) of a loaded
-// DLL; false with the system's error number when it has no file version.
+// DLL; false with the reason (after the DLL's name, with the system's text
+// for the error) when it has no file version or System32's version.dll
+// cannot be loaded.
 bool libraryVersion(HMODULE library, std::string& path, std::string& version, std::string& commit,
-                    DWORD& error);
+                    std::string& reason);
 
 // Prints "qvpxie VERSION, commit COMMIT, build id ID" and "DLL FILEVERSION,
 // commit COMMIT, build id ID (PATH)", or with json one JSON object; false,

@@ -13,7 +13,8 @@
 # library, lld-link (lld) for the host built for the MSVC ABI, clang-format
 # for the format check, Python for the package's zip, notices check and bill
 # of materials, unzip and pkgconf for its test, osslsigncode and openssl for
-# its signature and the signing test's certificate; jq for the tests that
+# its signature and the signing test's certificate, strace for the signing
+# test's look at every program's environment; jq for the tests that
 # read the host tool's JSON; promtool checks qvpxie metrics' output and
 # tests the alerting rules (Debian has no package of promtool alone: its
 # prometheus brings the server too, about 100 MB, and on a machine run by
@@ -26,7 +27,7 @@ packages=(cmake ninja-build g++ googletest libgmock-dev libbenchmark-dev clang-t
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-x86-64-dev
     wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386 util-linux
     clang libclang-rt-dev llvm valgrind lld clang-format python3 unzip pkgconf osslsigncode
-    openssl git jq prometheus)
+    openssl strace git jq prometheus)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

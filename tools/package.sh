@@ -23,11 +23,16 @@
 #     qvdorvaxu.spdx.json   the bill of materials (SPDX 2.3)
 #     SHA256SUMS     the SHA-256 of every other file
 set -euo pipefail
+# The password goes no further than this shell: no program the script runs
+# has it in its environment, and osslsigncode reads it from a pipe.
+signPassword=${QVDORVAXU_SIGN_PASSWORD-}
+unset QVDORVAXU_SIGN_PASSWORD
 cd "$(dirname "$0")/.."
 
 usage() {
     cat <<'EOF'
-usage: tools/package.sh [--reuse] [--sign PFX [--timestamp URL]] [--output DIR]
+usage: tools/package.sh [--reuse] [--sign PFX [--timestamp URL [--timestamp-optional]]]
+                       [--output DIR]
 
 Makes DIR/qvdorvaxu-<version>-windows.zip (DIR: dist) from a clean build of
 both architectures in build/package/, removing the package of the same
@@ -39,8 +44,12 @@ version first.
                     (osslsigncode) with the certificate and key of PFX, whose
                     password is read from QVDORVAXU_SIGN_PASSWORD
   --timestamp URL   have the signatures time-stamped by the RFC 3161 server
-                    at URL; when it cannot be reached, or without this, the
-                    signatures carry no time-stamp
+                    at URL; when it cannot time-stamp them, no package is
+                    made (exit code 1); without this the signatures carry
+                    no time-stamp
+  --timestamp-optional
+                    when the server cannot time-stamp, sign without a
+                    time-stamp (and say so) instead of failing
   --output DIR      put the package in DIR instead of dist/
   -h, --help        show this and exit
 
@@ -50,18 +59,20 @@ EOF
 }
 refuse() {
     echo "package.sh: $1" >&2
-    echo "usage: tools/package.sh [--reuse] [--sign PFX [--timestamp URL]] [--output DIR]" \
-        "(--help for more)" >&2
+    echo "usage: tools/package.sh [--reuse] [--sign PFX [--timestamp URL" \
+        "[--timestamp-optional]]] [--output DIR] (--help for more)" >&2
     exit 2
 }
 
 reuse=false
 pfx=
 timestamp=
+timestampOptional=false
 output=dist
 while [ $# -gt 0 ]; do
     case "$1" in
     --reuse) reuse=true ;;
+    --timestamp-optional) timestampOptional=true ;;
     --sign | --timestamp | --output)
         [ $# -ge 2 ] && [ -n "$2" ] || refuse "$1 needs a value"
         case "$1" in
@@ -81,11 +92,14 @@ while [ $# -gt 0 ]; do
 done
 if [ -n "$pfx" ]; then
     [ -r "$pfx" ] || refuse "--sign $pfx: no such file, or it cannot be read"
-    [ -n "${QVDORVAXU_SIGN_PASSWORD:-}" ] ||
+    [ -n "$signPassword" ] ||
         refuse "--sign needs the PFX's password in the environment variable QVDORVAXU_SIGN_PASSWORD"
     pfx=$(realpath "$pfx")
 elif [ -n "$timestamp" ]; then
     refuse "--timestamp is for --sign"
+fi
+if $timestampOptional && [ -z "$timestamp" ]; then
+    refuse "--timestamp-optional is for --timestamp URL"
 fi
 
 # The package of this version made before goes first: a run that fails
@@ -136,9 +150,6 @@ export SOURCE_DATE_EPOCH
 work=build/package
 rm -rf "$work"
 mkdir -p "$work"
-secrets=$(mktemp -d)
-trap 'rm -rf "$secrets"' EXIT
-trap 'exit 1' INT TERM HUP
 
 build() {
     local preset=$1
@@ -190,31 +201,64 @@ sed "s/@VERSION@/$version/g" tools/release/packageReadme.md >"$root/README.md"
 
 binaries=("${linked[@]%%=*}")
 binaries=("${binaries[@]/#/$root/}")
+# What the server answered, from osslsigncode's log: its own lines of
+# failure and the reasons of the library's errors (Connection refused, ...).
+timestampFailure() {
+    local reasons lines
+    # OpenSSL's CODE:error:CODE:LIBRARY:FUNCTION:REASON:FILE:LINE:DATA.
+    reasons=$(awk -F: '$2 == "error" && NF >= 8 {
+        data = $9; for (i = 10; i <= NF; ++i) data = data ":" $i
+        print ($6 == "system lib" && data != "" ? data : $6) }' "$1" |
+        sort -u | paste -sd ',' | sed 's/,/, /g')
+    lines=$(grep -i -e 'fail' "$1" | grep -v -e '^Failed$' -e ':error:' | paste -sd ';' |
+        sed 's/;/; /g')
+    printf '%s%s' "${lines:-osslsigncode gave no reason}" "${reasons:+ ($reasons)}"
+}
 if [ -n "$pfx" ]; then
-    # osslsigncode reads the password from a file of this process's own
-    # (mode 600, in a folder of mode 700), removed on every way out: never
-    # on a command line or in a log.
-    (umask 077 && printf '%s' "$QVDORVAXU_SIGN_PASSWORD" >"$secrets/password")
+    # osslsigncode reads the password from a pipe (-readpass /dev/fd/N) that
+    # printf, a builtin, fills: it is never in a file, on a command line or
+    # in a log.
+    stamped=0
     for file in "${binaries[@]}"; do
-        sign=(osslsigncode sign -pkcs12 "$pfx" -readpass "$secrets/password" -h sha256
-            -n "qvdorvaxu $version" -in "$file" -out "$file.signed")
+        sign=(osslsigncode sign -pkcs12 "$pfx" -h sha256 -n "qvdorvaxu $version" -in "$file"
+            -out "$file.signed")
         signed=false
+        log=$work/sign.log
         if [ -n "$timestamp" ]; then
-            "${sign[@]}" -ts "$timestamp" >"$work/sign.log" 2>&1 && signed=true
+            if "${sign[@]}" -ts "$timestamp" -readpass <(printf '%s' "$signPassword") \
+                >"$work/sign.log" 2>&1; then
+                signed=true
+                stamped=$((stamped + 1))
+            elif log=$work/unstamped.log &&
+                "${sign[@]}" -readpass <(printf '%s' "$signPassword") >"$log" 2>&1; then
+                # Signing works; the time-stamp does not.
+                if ! $timestampOptional; then
+                    rm -f "$file.signed"
+                    echo "package.sh: the time-stamp server $timestamp did not time-stamp" \
+                        "$(basename "$file"): $(timestampFailure "$work/sign.log"). No package" \
+                        "is made: check the URL (the certificate authority names its server)," \
+                        "or add --timestamp-optional to sign without a time-stamp" >&2
+                    exit 1
+                fi
+                echo "package.sh: the time-stamp server $timestamp did not time-stamp" \
+                    "$(basename "$file"): $(timestampFailure "$work/sign.log"); with" \
+                    "--timestamp-optional, it and the files after it are signed without a" \
+                    "time-stamp" >&2
+                timestamp=
+                signed=true
+            fi
+        elif "${sign[@]}" -readpass <(printf '%s' "$signPassword") >"$work/sign.log" 2>&1; then
+            signed=true
         fi
-        if ! $signed && ! "${sign[@]}" >"$work/sign.log" 2>&1; then
+        if ! $signed; then
             echo "package.sh: signing $file with $pfx failed:" >&2
-            tail -n 5 "$work/sign.log" >&2
+            tail -n 5 "$log" >&2
             exit 1
-        fi
-        if [ -n "$timestamp" ] && ! $signed; then
-            echo "package.sh: time-stamp server $timestamp not reached:" \
-                "$(basename "$file") is signed without a time-stamp"
         fi
         mv "$file.signed" "$file"
     done
-    rm -f "$secrets/password"
-    echo "signed ${#binaries[@]} files with $(basename "$pfx")"
+    echo "signed ${#binaries[@]} files with $(basename "$pfx")," \
+        "$stamped of them with a time-stamp"
 fi
 
 revision=$(sed -n 's/^#define QV_SOURCE_REVISION "\(.*\)"$/\1/p' \

@@ -5,8 +5,9 @@
 # and x86 programs. QV_WINE_DIR names the folder of another Wine's loaders
 # and server (default /usr/lib/wine); QV_WINEDEBUG sets Wine's debug
 # channels (default: the errors of its memory manager alone, which say why
-# Wine could not start a program). Exit code: the program's; 2 wrong usage;
-# 127 Wine or its preloader missing.
+# Wine could not start a program); a WINEDLLOVERRIDES of the caller's is
+# added to the load order it sets (neither Mono nor Gecko). Exit code: the
+# program's; 2 wrong usage; 127 Wine or its preloader missing.
 # usage: wine-run.sh PREFIX 64|32 PROGRAM [ARGUMENT...]
 set -euo pipefail
 usage="usage: wine-run.sh PREFIX 64|32 PROGRAM [ARGUMENT...]"
@@ -33,5 +34,5 @@ done
 
 "$(dirname "$0")/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=${QV_WINEDEBUG:--all,err+virtual}
-export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}" DISPLAY=
 exec "$wine/$loader" "$@"

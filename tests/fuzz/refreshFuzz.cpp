@@ -114,7 +114,7 @@ public:
             QV_FUZZ_CHECK(std::strcmp(status->componentName, "qvdorvaxu") == 0);
             QV_FUZZ_CHECK(std::memchr(status->fileName, '\0', sizeof status->fileName) != nullptr);
             QV_FUZZ_CHECK(status->stackTrace[0] == 0);
-            QV_FUZZ_CHECK(block[119] == kMarker); // the padding byte is never written
+            QV_FUZZ_CHECK(block[119] == kMarker); // the reserved byte is never written
             // Of the stack trace only the first entry is set.
             QV_FUZZ_CHECK(std::memcmp(block.get() + 128, before + 128, 36) == 0);
         }

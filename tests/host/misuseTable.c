@@ -320,7 +320,8 @@ static void runStatusCase(tRun* run, int call, const tLayout* layout, int codeOn
                       block.record.fileName[0] != '\0' && block.record.lineNumber > 0 &&
                       block.record.stackTrace[0] == 0,
                   what, "the full record does not name component, file and line");
-            check(run, block.bytes[119] == before.bytes[119], what, "the padding was written");
+            check(run, block.bytes[119] == before.bytes[119], what,
+                  "the reserved byte was written");
             /* The library sets only the first stack trace entry (an empty
              * list): the host's other nine stay as the host left them. */
             check(run,

@@ -38,6 +38,7 @@ expect 0 "Exit codes: 0 the package is made" -h
 expect 2 "package.sh: unknown option --resue" --resue
 expect 2 "package.sh: --output needs a value" --output
 expect 2 "package.sh: --timestamp is for --sign" --timestamp http://127.0.0.1:1/
+expect 2 "package.sh: --timestamp-optional is for --timestamp URL" --timestamp-optional
 expect 2 "QVDORVAXU_SIGN_PASSWORD" --sign tools/package.sh
 expect 3 "missing: cmake (Debian package cmake) python3 (Debian package python3)" \
     --output "$work/dist"

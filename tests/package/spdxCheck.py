@@ -8,7 +8,12 @@ and SHA-256, and no other; the package verification code right; every
 relationship between elements that exist; each DLL, program and driver
 statically linked to at least one component; each component with the
 version of the build machine's packages it names (dpkg-query); every
-LicenseRef used defined with a text.
+LicenseRef used defined with a text; the build tools named, each a package
+of the build machine with its version, BUILD_TOOL_OF the project: a C and a
+C++ compiler, one of them of the version that the debug information names
+as its producer, and a linker of the kind and version each binary's PE
+header names (GNU ld writes its own version; lld writes 14.0); the
+document's namespace ends in the package verification code.
 
 usage: spdxCheck.py PACKAGE_ROOT VERSION
 """
@@ -18,6 +23,29 @@ import os
 import re
 import subprocess
 import sys
+import urllib.parse
+
+
+def linkerVersion(path):
+    """The linker version of a PE file's optional header, as "2.40"."""
+    data = open(path, "rb").read(4096)
+    header = int.from_bytes(data[0x3C:0x40], "little") + 24
+    return f"{data[header + 2]}.{data[header + 3]}"
+
+
+def producers(root):
+    """(family, version) of the compilers the debug information (.debug,
+    .pdb) names: ("gcc", "12"), ("clang", "16.0.6")."""
+    found = set()
+    for directory, _, names in os.walk(root):
+        for name in names:
+            if name.endswith((".debug", ".pdb")):
+                data = open(os.path.join(directory, name), "rb").read()
+                found |= {("gcc", m.decode()) for m in
+                          re.findall(rb"GNU C(?:\+\+)?[0-9]* ([0-9][0-9.]*)", data)}
+                found |= {("clang", m.decode()) for m in
+                          re.findall(rb"clang version ([0-9][0-9.]*)", data)}
+    return found
 
 
 def main():
@@ -70,7 +98,8 @@ def main():
         if identifier == own[0]:
             continue
         for reference in package.get("externalRefs", []):
-            purl = re.match(r"pkg:deb/debian/([^@]+)@(.+)$", reference["referenceLocator"])
+            purl = re.match(r"pkg:deb/debian/([^@]+)@(.+)$",
+                            urllib.parse.unquote(reference["referenceLocator"]))
             installed = subprocess.run(["dpkg-query", "-W", "-f=${Version}", purl.group(1)],
                                        capture_output=True, text=True).stdout if purl else ""
             check(purl and installed == purl.group(2), f"{package['name']}: {reference}")
@@ -83,10 +112,39 @@ def main():
             for r in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", p["licenseDeclared"])}
     check(used <= defined, f"license references without a text: {sorted(used - defined)}")
 
+    tools = [packages[r["spdxElementId"]] for r in document["relationships"]
+             if r["relationshipType"] == "BUILD_TOOL_OF" and r["relatedSpdxElement"] == own[0]]
+
+    def toolsFor(role):
+        return [t for t in tools if re.search(rf"(: |, ){re.escape(role)} /", t["comment"])]
+
+    def upstream(tool):
+        return tool["versionInfo"].split(":", 1)[-1].split("-", 1)[0]
+
+    for role in ("C compiler", "C++ compiler", "linker"):
+        check(toolsFor(role), f"no build tool named as the {role}")
+    compilers = toolsFor("C compiler") + toolsFor("C++ compiler")
+    named = producers(root)
+    check(any(upstream(t).startswith(version) and
+              (family == "clang") == t["name"].startswith("clang")
+              for family, version in named for t in compilers),
+          f"no compiler named of those the debug information gives: {sorted(named)}")
+    for path in files:
+        if re.search(r"\.(dll|exe|sys)$", path):
+            linked = linkerVersion(os.path.join(root, path))
+            if linked == "14.0":
+                match = [t for t in toolsFor("linker") if "lld" in t["name"]]
+            else:
+                match = [t for t in toolsFor("linker") if upstream(t).startswith(linked)]
+            check(match, f"{path}: linker version {linked} names none of the linkers "
+                         f"{[t['name'] + ' ' + t['versionInfo'] for t in toolsFor('linker')]}")
+    check(document.get("documentNamespace", "").endswith("-" + code),
+          f"namespace {document.get('documentNamespace')} does not end in the verification code")
+
     for failure in failures:
         print(f"FAILED: bill of materials: {failure}")
-    print(f"bill of materials: {len(files)} files, {len(packages) - 1} components, "
-          f"{len(failures)} faults")
+    print(f"bill of materials: {len(files)} files, {len(packages) - 1 - len(tools)} components, "
+          f"{len(tools)} tool packages, {len(failures)} faults")
     return 1 if failures else 0
 
 

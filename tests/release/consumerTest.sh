@@ -6,8 +6,9 @@
 # prefix alone, builds it and runs its program under Wine; checks that the
 # license, the notices and the pkg-config file are installed. With
 # OTHER_TOOLCHAIN it also sees refused at configure time, each with its
-# message, a project of the other architecture, one for ARM64, and one that
-# asks for a component.
+# message: a project of the other architecture, one for ARM64 with the MSVC
+# ABI, one for ARM64 with MinGW that names no CMAKE_SYSTEM_PROCESSOR, a
+# native Linux project, and one that asks for a component.
 # usage: consumerTest.sh BUILD_DIR TOOLCHAIN WINE_PREFIX BITS VERSION [OTHER_TOOLCHAIN]
 set -uo pipefail
 build=$1
@@ -62,11 +63,22 @@ number=$((major * 10000 + minor * 100 + patch))
     "$source/tools/wine-run.sh" "$winePrefix" "$bits" "$work/build/consumer.exe" ||
     fail "the consumer's program"
 if [ -n "$otherToolchain" ]; then
-    ! configure "$work/other" "$otherToolchain" || fail "a project of the other architecture found the package"
-    grep -qE "qvdorvaxuConfig.cmake, version: $version \((64|32)bit\)" "$work/log" ||
-        fail "refused for another reason"
+    if [ "$bits" = 64 ]; then
+        other="holds the DLL for x64 ($work/prefix/bin/qvdorvaxu.dll), and this project builds for 'x86' (from the compiler's target i686-w64-mingw32) with 4-byte pointers. Install the x86 build"
+    else
+        other="holds the DLL for x86 ($work/prefix/bin/qvdorvaxu.dll), and this project builds for 'x64' (from the compiler's target x86_64-w64-mingw32) with 8-byte pointers. Install the x64 build"
+    fi
+    refused "$work/other" "$otherToolchain" "qvdorvaxu $version in $work/prefix $other"
     refused "$work/arm64" "$source/tests/consumer/arm64-windows.cmake" \
-        "has files for x64 and x86 only, and this project builds for 'arm64' with 8-byte pointers"
+        "has files for x64 and x86 only, and this project builds for 'arm64' (from the compiler's architecture) with 8-byte pointers"
+    # No CMAKE_SYSTEM_PROCESSOR: the compiler's target tells, in the words
+    # of the README's sample.
+    sample=$(grep -m 1 "^qvdorvaxu $version has files for x64 and x86 only" "$source/README.md")
+    [ -n "$sample" ] || fail "README.md has no sample of the refusal for qvdorvaxu $version"
+    refused "$work/arm64-mingw" "$source/tests/consumer/arm64-mingw.cmake" "$sample"
+    refused "$work/linux" "" "is a Windows DLL (x64 and x86), and this project builds for Linux:"
+    grep -qF "(from the compiler's target $(cc -dumpmachine))" <(tr -s ' \n' ' ' <"$work/log") ||
+        fail "$work/linux: the refusal names another target"
     refused "$work/component" "$toolchain" \
         "qvdorvaxu has no components, and this project asks for: runtime, tools" \
         "-DQV_COMPONENTS=runtime;tools"

@@ -1,16 +1,14 @@
 /* SPDX-License-Identifier: MIT */
-/* A host compiled with 1-byte packing, as instrument code often is
- * (-fpack-struct=1, or with QV_PACK_PRAGMA #pragma pack(1) before the
- * include): prints the status record the DLL writes for a call it refuses.
- * The header pins the record's layout, so this reads what a host of the
- * default packing reads (the same program built without either). */
+/* A host compiled with tight packing, as instrument code often is
+ * (-fpack-struct with or without a value, or with QV_PACK_PRAGMA
+ * #pragma pack(push, 1) around the include): prints the status record the
+ * DLL writes for a call it refuses. The header pins the record's layout, so
+ * this reads what a host of the default packing reads (the same program
+ * built without either). */
 #include <stdio.h>
 #include <string.h>
 
-#ifdef QV_PACK_PRAGMA
-#pragma pack(1)
-#endif
-#include "qvdorvaxu.h"
+#include "packedInclude.h"
 
 int main(void) {
     nQVBRIXS100_tStatus status;

@@ -92,7 +92,7 @@ TEST(StatusRecord, isNotFatalByCode) {
     const std::pair<std::int32_t, bool> cases[] = {
         {52011, true}, {1, true}, {0, true}, {-1, false}, {-52000, false}};
     for (const auto& c : cases) {
-        nQVBRIXS100_tStatus record{nQVBRIXS100_tStatus_kReleaseSize1, c.first, {}, {}, 0, {}};
+        nQVBRIXS100_tStatus record{nQVBRIXS100_tStatus_kReleaseSize1, c.first, {}, {}, 0, 0, {}};
         EXPECT_EQ(nQVBRIXS100_isNotFatalStatus(&record), c.second) << c.first;
         EXPECT_EQ(nQVBRIXS100_isFatalStatus(&record), !c.second) << c.first;
         EXPECT_EQ(nQVBRIXS100_isSuccessStatus(&record), c.first == 0) << c.first;
@@ -283,7 +283,7 @@ TEST(StatusReport, ofAShortRecordHasNoStackLines) {
 // last byte, with no terminator: the report shows each field and stops there.
 TEST(StatusReport, namesWithoutTerminatorEndAtTheirFields) {
     tStatus status;
-    // The padding byte after the file name included, so that the record's
+    // The reserved byte after the file name included, so that the record's
     // bytes are all known.
     std::memset(static_cast<nQVBRIXS100_tStatus*>(&status), 0, sizeof(nQVBRIXS100_tStatus));
     status.structSize = nQVBRIXS100_tStatus_kDebugSize1;

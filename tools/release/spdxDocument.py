@@ -8,7 +8,13 @@ component linked into a shipped binary, as the binary's link map shows it
 (linkedComponents.py): its version and the Debian packages of the build
 machine it came from, its license from tools/release/components.txt (a
 LicenseRef-NAME carries the component's section of the notices), and a
-STATIC_LINK relationship from each binary that holds it.
+STATIC_LINK relationship from each binary that holds it; and a package
+for each Debian package of the tools that wrote the files (compilers,
+assemblers, linkers, resource compiler, objcopy, import library writer, as
+buildTools.py learns them from each build), with a BUILD_TOOL_OF
+relationship to the project's package. The document's namespace holds the
+package verification code: a signed package, whose files differ, has a
+namespace of its own, and the same files always the same one.
 
 `reuse spdx` writes a document of the source files and their licenses; it
 cannot see what the linker took from the tool chain, which is what a
@@ -24,8 +30,10 @@ import os
 import re
 import sys
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from buildTools import ToolError, toolPackages  # noqa: E402
 from linkedComponents import inventory, readRules, upstreamVersion  # noqa: E402
 
 OWN = "the qvdorvaxu authors"
@@ -39,6 +47,10 @@ def digests(path):
     with open(path, "rb") as data:
         content = data.read()
     return hashlib.sha1(content).hexdigest(), hashlib.sha256(content).hexdigest()
+
+
+def purl(package, version):
+    return f"pkg:deb/debian/{package}@{urllib.parse.quote(version, safe='')}"
 
 
 def noticeSections(path):
@@ -117,8 +129,28 @@ def main():
             "comment": "Linked statically from the build machine's Debian packages " +
                        ", ".join(f"{p} {v}" for p, v in debian) + ".",
             "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
-                              "referenceLocator": f"pkg:deb/debian/{p}@{v}"}
+                              "referenceLocator": purl(p, v)}
                              for p, v in debian]})
+
+    buildDirs = sorted({os.path.dirname(os.path.dirname(os.path.abspath(m))) for m in pairs})
+    try:
+        tools = toolPackages(buildDirs)
+    except ToolError as error:
+        print(f"the build tools: {error}", file=sys.stderr)
+        return 1
+    for package, (version, programs) in tools.items():
+        toolId = "SPDXRef-Tool-" + spdxId(f"{package}-{version}")
+        packages.append({
+            "SPDXID": toolId, "name": package, "versionInfo": version,
+            "supplier": "NOASSERTION", "downloadLocation": "NOASSERTION", "filesAnalyzed": False,
+            "licenseConcluded": "NOASSERTION", "licenseDeclared": "NOASSERTION",
+            "copyrightText": "NOASSERTION",
+            "comment": "A build tool of the package's files, from the build machine's Debian "
+                       "package: " + ", ".join(f"{role} {path}" for role, path in programs) + ".",
+            "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                              "referenceLocator": purl(package, version)}]})
+        relationships.append({"spdxElementId": toolId, "relationshipType": "BUILD_TOOL_OF",
+                              "relatedSpdxElement": own})
 
     sections = noticeSections(os.path.join(root, "THIRD-PARTY-NOTICES.txt"))
     extracted = []
@@ -129,7 +161,8 @@ def main():
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": name,
-        "documentNamespace": f"https://spdx.org/spdxdocs/{name}-{arguments.revision}",
+        "documentNamespace":
+            f"https://spdx.org/spdxdocs/{name}-{arguments.revision}-{verification}",
         "creationInfo": {"created": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(epoch)),
                          "creators": ["Tool: qvdorvaxu-spdxDocument.py",
                                       f"Organization: {OWN}"]},

@@ -5,8 +5,9 @@
 # and x86 programs. QV_WINE_DIR names the folder of another Wine's loaders
 # and server (default /usr/lib/wine); QV_WINEDEBUG sets Wine's debug
 # channels (default: the errors of its memory manager alone, which say why
-# Wine could not start a program). Exit code: the program's; 2 wrong usage;
-# 127 Wine or its preloader missing.
+# Wine could not start a program). Outside an installed UTF-8 locale Wine
+# runs under C.UTF-8, and says so (tools/utf8-locale.sh). Exit code: the
+# program's; 2 wrong usage; 127 Wine or its preloader missing.
 # usage: wine-run.sh PREFIX 64|32 PROGRAM [ARGUMENT...]
 set -euo pipefail
 usage="usage: wine-run.sh PREFIX 64|32 PROGRAM [ARGUMENT...]"
@@ -31,6 +32,9 @@ for file in "$loader" "$loader-preloader"; do
     fi
 done
 
+# shellcheck source=tools/utf8-locale.sh
+. "$(dirname "$0")/utf8-locale.sh"
+qvUtf8Locale wine-run.sh
 "$(dirname "$0")/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=${QV_WINEDEBUG:--all,err+virtual}
 export WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=

@@ -8,6 +8,7 @@ set -uo pipefail
 # shellcheck source=tests/endToEnd/chassisScript.sh
 . "$(dirname "$0")/chassisScript.sh" "$@"
 revisionHeader=$5
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
 id() { printf '12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff %02x 3b 2a 01 00 00 00 00' "$1"; }
 module() { printf '{"manufacturer": "%s", "device": "%s", "identity": "%s"}' "$1" "$2" "$(id "$3")"; }
@@ -115,7 +116,7 @@ for n in x -1 1.5 4294967296 ""; do
 done
 cp "$work/one.json" "$work/-dash.json"
 expectRun "-- ends the options" 0 $'ACME\tX-1' "" -- \
-    bash -c "cd '$work' && '$(dirname "$0")/../../tools/wine-run.sh' '$prefix' 64 '$setup' pairs -- -dash.json </dev/null"
+    bash -c "cd '$work' && '$tools/wine-run.sh' '$prefix' 64 '$setup' pairs -- -dash.json </dev/null"
 expectRun "--help, whatever else is given" 0 "*" "" -- setupRun frob --help -x
 check "--help names the exit codes" 1 "$(grep -c '^Exit codes: 0 success; 1 FILE has a fault' "$work/out")"
 revision=$(sed -n 's/^#define QV_SOURCE_REVISION "\(.*\)"$/\1/p' "$revisionHeader")

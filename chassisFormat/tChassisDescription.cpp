@@ -431,13 +431,19 @@ private:
 
 // What a text that is not UTF-8 is, told by its byte order mark or, without
 // one, by the zero bytes that UTF-16 and UTF-32 give the ASCII characters a
-// JSON document starts with; empty for anything else.
-std::string otherEncodingOf(const std::string& text) {
-    const auto starts = [&text](const char* bytes, std::size_t size) {
-        return text.compare(0, size, bytes, size) == 0;
+// JSON document starts with; empty for anything else. It looks from where
+// a UTF-8 byte order mark, if the file has one, ends: a second mark, or
+// another encoding after it, is named too.
+std::string otherEncodingOf(const std::string& text, std::size_t from) {
+    const auto starts = [&](const char* bytes, std::size_t size) {
+        return text.compare(from, size, bytes, size) == 0;
     };
-    const auto zero = [&text](std::size_t at) { return at < text.size() && text[at] == '\0'; };
-    const auto nonZero = [&text](std::size_t at) { return at < text.size() && text[at] != '\0'; };
+    const auto zero = [&](std::size_t at) {
+        return from + at < text.size() && text[from + at] == '\0';
+    };
+    const auto nonZero = [&](std::size_t at) {
+        return from + at < text.size() && text[from + at] != '\0';
+    };
     if (starts("\x00\x00\xFE\xFF", 4)) {
         return "UTF-32 BE (the byte order mark 00 00 FE FF)";
     }
@@ -450,8 +456,8 @@ std::string otherEncodingOf(const std::string& text) {
     if (starts("\xFF\xFE", 2)) {
         return "UTF-16 LE (the byte order mark FF FE)";
     }
-    if (starts("\xEF\xBB\xBF\xEF\xBB\xBF", 6)) {
-        return "UTF-8 with two byte order marks (EF BB BF EF BB BF)";
+    if (starts("\xEF\xBB\xBF", 3)) {
+        return "UTF-8 with a second byte order mark (EF BB BF EF BB BF)";
     }
     if (zero(0) && zero(1) && zero(2) && nonZero(3)) {
         return "UTF-32 BE (no byte order mark, three zero bytes before each character)";
@@ -474,17 +480,17 @@ bool tChassisDescription::parse(const std::string& text, const std::string& file
                                 tChassisDescription& result, std::string& error) {
     result.modules.clear();
     result.warnings.clear();
-    const std::string encoding = otherEncodingOf(text);
-    if (!encoding.empty()) {
-        error = fileName + ": line 1, column 1: expected UTF-8, found " + encoding +
-                "; save the file as UTF-8";
-        return false;
-    }
     // Windows editors start a UTF-8 file with a byte order mark; positions
     // in messages count from after it.
     static const std::string kByteOrderMark = "\xEF\xBB\xBF";
     const std::size_t start =
         text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    const std::string encoding = otherEncodingOf(text, start);
+    if (!encoding.empty()) {
+        error = fileName + ": line 1, column 1: expected UTF-8, found " + encoding +
+                "; save the file as UTF-8";
+        return false;
+    }
     if (text.size() == start) {
         error = fileName + ": line 1, column 1: empty, expected an object with the field "
                            "\"modules\"";

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "chassisFormat/utf8Console.h"
 
-#ifdef _WIN32
 #include <cstdio>
 
 #include <windows.h>
-#endif
 
 namespace nUtf8Console {
 
-#ifdef _WIN32
 namespace {
 
 bool isConsole(DWORD stream) {
@@ -47,9 +44,5 @@ tUtf8Console::~tUtf8Console() {
         SetConsoleOutputCP(codePage_);
     }
 }
-#else
-tUtf8Console::tUtf8Console() = default;
-tUtf8Console::~tUtf8Console() = default;
-#endif
 
 } // namespace nUtf8Console

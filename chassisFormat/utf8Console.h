@@ -2,7 +2,7 @@
 // The tools write UTF-8. A console (Windows', or Wine's on a terminal)
 // takes bytes in its output code page, so while one of them runs with its
 // standard output or error on a console that code page is UTF-8; files and
-// pipes take the bytes as they are. Nothing elsewhere than on Windows.
+// pipes take the bytes as they are. Built for Windows only.
 #ifndef QV_CHASSISFORMAT_UTF8CONSOLE_H
 #define QV_CHASSISFORMAT_UTF8CONSOLE_H
 

@@ -347,11 +347,14 @@ TEST(ChassisDescription, otherEncodingsAreNamed) {
         {encoded(4, true),
          "UTF-32 BE (no byte order mark, three zero bytes before each character)"},
         {"\xEF\xBB\xBF\xEF\xBB\xBF" + document,
-         "UTF-8 with two byte order marks (EF BB BF EF BB BF)"},
+         "UTF-8 with a second byte order mark (EF BB BF EF BB BF)"},
     };
     for (const tCase& entry : cases) {
-        EXPECT_EQ(failure(entry.text), "chassis.json: line 1, column 1: expected UTF-8, found " +
-                                           entry.found + "; save the file as UTF-8");
+        const std::string message = "chassis.json: line 1, column 1: expected UTF-8, found " +
+                                    entry.found + "; save the file as UTF-8";
+        EXPECT_EQ(failure(entry.text), message);
+        // A UTF-8 byte order mark before any of them changes nothing.
+        EXPECT_EQ(failure("\xEF\xBB\xBF" + entry.text), message);
     }
     // UTF-8 itself, with one mark or none, and a byte that is not UTF-8.
     EXPECT_TRUE(parsed(document).modules.empty());

@@ -429,6 +429,51 @@ private:
     }
 };
 
+// What a text that is not UTF-8 is, told by its byte order mark or, without
+// one, by the zero bytes that UTF-16 and UTF-32 give the ASCII characters a
+// JSON document starts with; empty for anything else. It looks from where
+// a UTF-8 byte order mark, if the file has one, ends: a second mark, or
+// another encoding after it, is named too.
+std::string otherEncodingOf(const std::string& text, std::size_t from) {
+    const auto starts = [&](const char* bytes, std::size_t size) {
+        return text.compare(from, size, bytes, size) == 0;
+    };
+    const auto zero = [&](std::size_t at) {
+        return from + at < text.size() && text[from + at] == '\0';
+    };
+    const auto nonZero = [&](std::size_t at) {
+        return from + at < text.size() && text[from + at] != '\0';
+    };
+    if (starts("\x00\x00\xFE\xFF", 4)) {
+        return "UTF-32 BE (the byte order mark 00 00 FE FF)";
+    }
+    if (starts("\xFF\xFE\x00\x00", 4)) {
+        return "UTF-32 LE (the byte order mark FF FE 00 00)";
+    }
+    if (starts("\xFE\xFF", 2)) {
+        return "UTF-16 BE (the byte order mark FE FF)";
+    }
+    if (starts("\xFF\xFE", 2)) {
+        return "UTF-16 LE (the byte order mark FF FE)";
+    }
+    if (starts("\xEF\xBB\xBF", 3)) {
+        return "UTF-8 with a second byte order mark (EF BB BF EF BB BF)";
+    }
+    if (zero(0) && zero(1) && zero(2) && nonZero(3)) {
+        return "UTF-32 BE (no byte order mark, three zero bytes before each character)";
+    }
+    if (nonZero(0) && zero(1) && zero(2) && zero(3)) {
+        return "UTF-32 LE (no byte order mark, three zero bytes after each character)";
+    }
+    if (zero(0) && nonZero(1)) {
+        return "UTF-16 BE (no byte order mark, a zero byte before each character)";
+    }
+    if (nonZero(0) && zero(1)) {
+        return "UTF-16 LE (no byte order mark, a zero byte after each character)";
+    }
+    return "";
+}
+
 } // namespace
 
 bool tChassisDescription::parse(const std::string& text, const std::string& fileName,
@@ -440,6 +485,12 @@ bool tChassisDescription::parse(const std::string& text, const std::string& file
     static const std::string kByteOrderMark = "\xEF\xBB\xBF";
     const std::size_t start =
         text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    const std::string encoding = otherEncodingOf(text, start);
+    if (!encoding.empty()) {
+        error = fileName + ": line 1, column 1: expected UTF-8, found " + encoding +
+                "; save the file as UTF-8";
+        return false;
+    }
     if (text.size() == start) {
         error = fileName + ": line 1, column 1: empty, expected an object with the field "
                            "\"modules\"";

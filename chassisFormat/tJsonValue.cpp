@@ -2,6 +2,7 @@
 #include "chassisFormat/tJsonValue.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "chassisFormat/unicodeText.h"
 
@@ -137,6 +138,10 @@ private:
             ++position_;
             return true;
         }
+        // The names so far, in a hash table: each new one is looked up there,
+        // so that an object of n fields is read in time that grows with n,
+        // not with n squared.
+        std::unordered_set<std::string> names;
         for (;;) {
             if (peek() != '"') {
                 return fail("expected a field name in double quotes");
@@ -145,13 +150,13 @@ private:
             std::size_t namePosition = position_;
             const std::size_t nameLine = line_;
             const std::size_t nameColumn = column();
-            std::string name;
-            if (!parseString(name)) {
+            value.members.emplace_back();
+            if (!parseString(value.members.back().first)) {
                 return false;
             }
-            if (value.find(name) != nullptr) {
+            if (!names.insert(value.members.back().first).second) {
                 position_ = namePosition;
-                return fail("field \"" + shown(name) + "\" appears twice");
+                return fail("field \"" + shown(value.members.back().first) + "\" appears twice");
             }
             skipSpace();
             if (peek() != ':') {
@@ -159,7 +164,6 @@ private:
             }
             ++position_;
             skipSpace();
-            value.members.emplace_back(name, tJsonValue());
             value.members.back().second.nameLine = nameLine;
             value.members.back().second.nameColumn = nameColumn;
             if (!parseValue(value.members.back().second, depth + 1)) {

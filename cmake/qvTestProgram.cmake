@@ -21,7 +21,8 @@
 # Each program gets the warnings, the include directories of the sources and
 # the public header, and on Windows the static C and C++ runtime (it carries
 # its runtime with it, like the DLL). Under Wine, each of its tests runs in
-# the test run's Wine session (the fixture qvWineSession); a CHASSIS program
+# the test run's Wine session (the fixture qvWineSession), under the locale
+# C.UTF-8; a CHASSIS program
 # runs in the chassis prefix instead, one at a time with the other tests
 # that install chassis there, and finds the installer in QVSIM_SETUP.
 #
@@ -50,7 +51,10 @@
 macro(qv_test_properties_)
     set(testProperties)
     if(DEFINED QV_WINE_PREFIX)
-        list(APPEND testProperties FIXTURES_REQUIRED qvWineSession)
+        # Under a UTF-8 locale whatever the caller's, so that the Wine
+        # scripts take no other and say nothing of it (tools/utf8-locale.sh).
+        list(APPEND testProperties FIXTURES_REQUIRED qvWineSession ENVIRONMENT_MODIFICATION
+             LC_ALL=set:C.UTF-8)
     endif()
     if(arg_CHASSIS)
         set(arg_CHASSIS_PREFIX ${QV_CHASSIS_PREFIX})

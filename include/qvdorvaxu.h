@@ -196,7 +196,18 @@ enum {
  * a warning. The modules of a pair come in the order the scan met them
  * (the order in which SetupAPI lists their interfaces): an index names the
  * same module only until the next scan, which may find modules added,
- * removed or listed in another order.
+ * removed or listed in another order. A scan that fails stops at its first
+ * error and still leaves the directory, for every thread, with the modules
+ * it filed before that error: none when the modules could not be listed,
+ * the first one failed or memory ran out (a scan takes all the memory it
+ * needs before it asks the first module). Only a scan begun later that has
+ * published already, or a directory lock that cannot be had
+ * (kStatusWaitFailed, the directory stays as it was), keeps its records
+ * out. A module that vanishes during a scan may make it answer
+ * kStatusResourceNotFound (it was gone when opened), kStatusSoftwareFault
+ * (it was removed while a request pended) or kStatusDeviceRemoved (its
+ * driver refused a request). A host that needs the last good answer keeps
+ * it itself.
  */
 int QVDORVAXU_CALL PXISA_PeripheralModule_GetCount(const char* mfgName, const char* deviceName,
                                                    unsigned int* count);
@@ -232,7 +243,8 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const
  * Ordinal 304. Rescans the chassis on the caller's status record, which
  * must not be null and whose code must be 0 (see the status record): it
  * does nothing when the record already holds an error; otherwise the
- * record receives the first error of the scan, if any.
+ * record receives the first error of the scan, if any. A scan that fails
+ * leaves the directory as GetCount's does (above).
  */
 void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status);
 
@@ -242,7 +254,8 @@ void QVDORVAXU_CALL qvPeripheralModule_UpdateCache(nQVBRIXS100_tStatus* status);
  * status record, which must not be null and whose code must be 0: it does
  * nothing when the record already holds an error; a null argument records
  * kStatusInvalidParameter.
- * *count is written only when no error results.
+ * *count is written only when no error results. After a scan that failed
+ * it counts, with success, the modules that scan filed before its error.
  */
 void QVDORVAXU_CALL qvPeripheralModule_GetCount_NoCache(const char* mfgName, const char* deviceName,
                                                         unsigned int* count,

@@ -24,6 +24,7 @@
 #include <shellapi.h>
 
 #include "chassisFormat/unicodeText.h"
+#include "chassisFormat/utf8Console.h"
 #include "qvpxie/commandLine.h"
 #include "qvpxie/commandTable.h"
 #include "qvpxie/librarySearch.h"
@@ -50,29 +51,6 @@ std::vector<std::string> utf8Arguments() {
     return words;
 }
 
-// A console shows the UTF-8 output as such while qvpxie runs; files and
-// pipes take the bytes as they are.
-class tUtf8Console {
-public:
-    tUtf8Console() {
-        DWORD mode = 0;
-        if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE) {
-            codePage_ = GetConsoleOutputCP();
-            SetConsoleOutputCP(CP_UTF8);
-        }
-    }
-    ~tUtf8Console() {
-        if (codePage_ != 0) {
-            SetConsoleOutputCP(codePage_);
-        }
-    }
-    tUtf8Console(const tUtf8Console&) = delete;
-    tUtf8Console& operator=(const tUtf8Console&) = delete;
-
-private:
-    UINT codePage_ = 0;
-};
-
 int runCommand(const tOptions& options) {
     if (options.version) {
         return nVersionReport::print(options.dll, options.json) ? kExitSuccess : kExitSetUp;
@@ -89,7 +67,7 @@ int main() {
     // Lines end in LF alone, for the scripts that read them.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    const tUtf8Console console;
+    const nUtf8Console::tUtf8Console console;
     tOptions options;
     std::string reason;
     if (!parseOptions(utf8Arguments(), qvpxieCommands(), options, reason)) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them, printing their ratios: the native ones
-# (repetitions in random interleaving), then under Wine GetCount over
+# (repetitions in random interleaving; the chassis reader on a module of
+# 10,000 to 900,000 unknown fields among them), then under Wine GetCount over
 # simulated chassis of 1 to 256 modules against two floors, memory across
 # load cycles against a control library, and the readers' latency while a
 # refresh waits for a module. Each run's text and its JSON go side by side
@@ -50,8 +51,9 @@ run() {
     "$@" </dev/null 2>&1 | tee "$out/$name.txt"
 }
 
-tools/build-preset.sh linux qvtracebenchmark qvrefreshbenchmark qvlatencybenchmark
-for benchmark in trace refresh latency; do
+tools/build-preset.sh linux qvtracebenchmark qvrefreshbenchmark qvlatencybenchmark \
+    qvchassisreaderbenchmark
+for benchmark in trace refresh latency chassisreader; do
     run "native-$benchmark" "build/linux/bin/qv${benchmark}benchmark" \
         --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true --benchmark_color=false \

@@ -9,6 +9,10 @@
 # if anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+# Wine under a UTF-8 locale for every step, said once here.
+# shellcheck source=tools/utf8-locale.sh
+. tools/utf8-locale.sh
+qvUtf8Locale test-all.sh
 
 tools/install-deps.sh || { echo "installing the tools failed"; exit 1; }
 

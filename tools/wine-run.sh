@@ -6,7 +6,9 @@
 # and server (default /usr/lib/wine); QV_WINEDEBUG sets Wine's debug
 # channels (default: the errors of its memory manager alone, which say why
 # Wine could not start a program); a WINEDLLOVERRIDES of the caller's is
-# added to the load order it sets (neither Mono nor Gecko). Exit code: the
+# added to the load order it sets (neither Mono nor Gecko). Outside an
+# installed UTF-8 locale Wine runs under C.UTF-8, and says so
+# (tools/utf8-locale.sh). Exit code: the
 # program's; 2 wrong usage; 127 Wine or its preloader missing.
 # usage: wine-run.sh PREFIX 64|32 PROGRAM [ARGUMENT...]
 set -euo pipefail
@@ -32,6 +34,9 @@ for file in "$loader" "$loader-preloader"; do
     fi
 done
 
+# shellcheck source=tools/utf8-locale.sh
+. "$(dirname "$0")/utf8-locale.sh"
+qvUtf8Locale wine-run.sh
 "$(dirname "$0")/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=${QV_WINEDEBUG:--all,err+virtual}
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}" DISPLAY=

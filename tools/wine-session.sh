@@ -12,11 +12,14 @@
 # new: ends the prefix's session and starts a persistent server; PROGRAM
 # is the new session's first program, which boots it (its output stays open
 # while the session's services run: send it to a file).
-# Wine is QV_WINE_DIR's (default /usr/lib/wine), as for tools/wine-run.sh.
+# Wine is QV_WINE_DIR's (default /usr/lib/wine), and its locale UTF-8, as
+# for tools/wine-run.sh.
 # Exit code: 0, or 1 if a session could not be started; 2 wrong usage.
 set -uo pipefail
 usage="usage: wine-session.sh start|end PREFIX... | new PREFIX 64|32 PROGRAM [ARGUMENT...]"
 tools=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/utf8-locale.sh
+. "$tools/utf8-locale.sh"
 wineserver=${QV_WINE_DIR:-/usr/lib/wine}/wineserver
 action=${1:-}
 case "$action" in
@@ -27,6 +30,7 @@ new) [ $# -ge 4 ] ;;
 esac || { echo "$usage" >&2; exit 2; }
 shift
 
+qvUtf8Locale wine-session.sh
 if [ "$action" = new ]; then
     prefix=$(realpath -m "$1")
     "$tools/wine-prefix.sh" "$prefix" || exit 1

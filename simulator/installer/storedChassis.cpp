@@ -18,6 +18,13 @@ using nChassis::tChassisDescription;
 using nChassis::tModuleDescription;
 
 void storeChassis(const tChassisDescription& chassis) {
+    // The chassis' own key, there also when it has no module.
+    tRegistryKey chassisKey;
+    const LSTATUS created = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kChassisKey, 0, nullptr, 0,
+                                            KEY_WRITE, nullptr, chassisKey.receive(), nullptr);
+    if (created != ERROR_SUCCESS) {
+        failWith(std::string("cannot create ") + kChassisKey, static_cast<DWORD>(created));
+    }
     for (std::size_t i = 0; i < chassis.modules.size(); ++i) {
         const tModuleDescription& module = chassis.modules[i];
         std::string path = std::string(kChassisKey) + "\\" + moduleKeyName(i);

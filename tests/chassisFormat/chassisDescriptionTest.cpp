@@ -192,8 +192,6 @@ TEST(ChassisDescription, faultsAreNamedByFileModuleAndField) {
         {"\xEF\xBB\xBF",
          "chassis.json: line 1, column 1: empty, expected an object with the field \"modules\""},
         {" ", "chassis.json: line 1, column 2: the document ends where a value should be"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF{\"modules\": []}",
-         "chassis.json: line 1, column 1: unexpected character"},
         {"{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
         {"\xEF\xBB\xBF{\"modules\": [}", "chassis.json: line 1, column 14: unexpected character"},
         {"[]", "chassis.json: line 1, column 1: expected an object with the field \"modules\", "
@@ -315,6 +313,72 @@ TEST(ChassisDescription, faultsAreNamedByFileModuleAndField) {
             std::regex_search(message, std::regex("^chassis\\.json: line [0-9]+, column [0-9]+: ")))
             << message;
     }
+}
+
+// A file in another encoding than UTF-8 is named as such, with or without a
+// byte order mark, before any of it is read as JSON.
+TEST(ChassisDescription, otherEncodingsAreNamed) {
+    // The document {"modules": []} as each encoding writes it.
+    const std::string document = "{\"modules\": []}";
+    const auto encoded = [&document](std::size_t width, bool bigEndian) {
+        std::string bytes;
+        for (const char c : document) {
+            std::string unit(width, '\0');
+            unit[bigEndian ? width - 1 : 0] = c;
+            bytes += unit;
+        }
+        return bytes;
+    };
+    struct tCase {
+        std::string text;
+        std::string found;
+    };
+    const tCase cases[] = {
+        {"\xFF\xFE" + encoded(2, false), "UTF-16 LE (the byte order mark FF FE)"},
+        {"\xFE\xFF" + encoded(2, true), "UTF-16 BE (the byte order mark FE FF)"},
+        {std::string("\xFF\xFE\0\0", 4) + encoded(4, false),
+         "UTF-32 LE (the byte order mark FF FE 00 00)"},
+        {std::string("\0\0\xFE\xFF", 4) + encoded(4, true),
+         "UTF-32 BE (the byte order mark 00 00 FE FF)"},
+        {encoded(2, false), "UTF-16 LE (no byte order mark, a zero byte after each character)"},
+        {encoded(2, true), "UTF-16 BE (no byte order mark, a zero byte before each character)"},
+        {encoded(4, false),
+         "UTF-32 LE (no byte order mark, three zero bytes after each character)"},
+        {encoded(4, true),
+         "UTF-32 BE (no byte order mark, three zero bytes before each character)"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + document,
+         "UTF-8 with a second byte order mark (EF BB BF EF BB BF)"},
+    };
+    for (const tCase& entry : cases) {
+        const std::string message = "chassis.json: line 1, column 1: expected UTF-8, found " +
+                                    entry.found + "; save the file as UTF-8";
+        EXPECT_EQ(failure(entry.text), message);
+        // A UTF-8 byte order mark before any of them changes nothing.
+        EXPECT_EQ(failure("\xEF\xBB\xBF" + entry.text), message);
+    }
+    // UTF-8 itself, with one mark or none, and a byte that is not UTF-8.
+    EXPECT_TRUE(parsed(document).modules.empty());
+    EXPECT_TRUE(parsed("\xEF\xBB\xBF" + document).modules.empty());
+    EXPECT_EQ(
+        failure(oneModule(kIdentity + ", \"manufacturer\": \"M\xFCller\", \"device\": \"X\"")),
+        "chassis.json: line 1, column 120: the text is not valid UTF-8");
+}
+
+// A module of many unknown fields is read whole, in time that grows with
+// its size alone (tests/benchmarks/chassisReaderBenchmark.cpp), and refused
+// at the first of them.
+TEST(ChassisDescription, manyUnknownFieldsAreRefusedAtTheFirst) {
+    std::string fields;
+    for (int i = 0; i < 20000; ++i) {
+        fields += ",\n \"field" + std::to_string(i) + "\": " + std::to_string(i);
+    }
+    EXPECT_EQ(failure(oneModule(kNames + ", " + kIdentity + fields)),
+              "chassis.json: line 2, column 2: module 0, field \"field0\": unknown field; the "
+              "fields here are description, device, hardwareId, identity, manufacturer and "
+              "requests");
+    // A name given twice is still found, however many come between.
+    EXPECT_EQ(failure(oneModule(kNames + ", " + kIdentity + fields + ",\n \"field0\": 0")),
+              "chassis.json: line 20002, column 2: field \"field0\" appears twice");
 }
 
 // The reader stops at the first module too many, before the rest is read,

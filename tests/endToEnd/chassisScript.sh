@@ -39,6 +39,25 @@ timed() {
     [ "$status" -eq 0 ] || sed 's/^/  stderr: /' "$work/err"
 }
 
+# expectRun NAME CODE STDOUT STDERR -- COMMAND...: the command ends with
+# CODE and writes exactly STDOUT and STDERR to its streams; "*" takes any
+# text. Its output stays in $work/out and $work/err.
+expectRun() {
+    local name=$1 code=$2 out=$3 err=$4 actual
+    shift 5
+    "$@" >"$work/out" 2>"$work/err"
+    actual=$?
+    if [ "$actual" = "$code" ] && { [ "$out" = "*" ] || [ "$(cat "$work/out")" = "$out" ]; } &&
+        { [ "$err" = "*" ] || [ "$(cat "$work/err")" = "$err" ]; }; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $name: exit code $actual (expected $code)"
+        [ "$out" = "*" ] || diff <(printf '%s\n' "$out") "$work/out" | sed 's/^/  stdout /'
+        [ "$err" = "*" ] || diff <(printf '%s\n' "$err") "$work/err" | sed 's/^/  stderr /'
+    fi
+}
+
 finish() {
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]

@@ -170,17 +170,17 @@ expect "unplug a module the chassis lacks" 1 stderr= \
     "qvsim-setup: no module 4: the chassis has modules 0 to 3" -- setupRun unplug 4
 expect "plug" 0 stdout= "module 0 plugged in" -- setupRun plug 0
 expect "plugged modules are back" 0 stdout= "2" -- run "$qvpxie" count ACME X-1
-expect "a file that starts with a byte order mark" 0 stdout~ "installed 1 modules" -- \
+expect "a file that starts with a byte order mark" 0 stdout~ "installed 1 module" -- \
     setupRun install "$work/marked.json"
 expect "an empty file" 1 stderr= \
     "qvsim-setup: $work/empty.json: line 1, column 1: empty, expected an object with the field \"modules\"" -- \
     setupRun install "$work/empty.json"
-expect "a file that is not there says why" 1 'stderr^' \
+expect "a file that is not there says why" 2 'stderr^' \
     "qvsim-setup: $work/none.json: cannot be read: error 2 (" -- setupRun install "$work/none.json"
-expect "a folder says so" 1 stderr= \
+expect "a folder says so" 2 stderr= \
     "qvsim-setup: $work: cannot be read: it is a folder; give the chassis file in it" -- \
     setupRun install "$work"
-expect "a failing module" 0 stdout~ "installed 1 modules" -- setupRun install "$work/failing.json"
+expect "a failing module" 0 stdout~ "installed 1 module" -- setupRun install "$work/failing.json"
 scanFails="PXISA_PeripheralModule_GetCount returned -52003 (kStatusHardwareFault); qvpxie doctor names the module that makes the scan fail"
 expect "fails the count, pointing to doctor" 1 stderr= "qvpxie: $scanFails" -- run "$qvpxie" count Other Y
 expect "and says so in JSON" 1 stdout= \

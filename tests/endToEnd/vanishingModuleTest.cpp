@@ -4,6 +4,9 @@
 // use. Every scan must return, and a scan that succeeds never counts more
 // modules than the chassis has. (It may count fewer: while a device's keys
 // are deleted, Wine's SetupAPI can pass over another device of the list.)
+// A scan that fails answers one of the three codes the README names for a
+// module that vanishes: -52006 (it was gone when opened), -52008 (it was
+// removed while a request pended), -52020 (its driver refused a request).
 #include "tests/endToEnd/simulatedChassis.h"
 #include "tests/host/loadedExports.h"
 
@@ -118,6 +121,12 @@ TEST(VanishingModule, everyScanReturnsWhileAModuleIsUnpluggedAndPluggedBack) {
     for (const auto& outcome : outcomes) {
         scans += outcome.second;
         seen += " " + std::to_string(outcome.first) + ": " + std::to_string(outcome.second);
+        if (outcome.first < 0) {
+            EXPECT_TRUE(outcome.first == kStatusResourceNotFound ||
+                        outcome.first == kStatusSoftwareFault ||
+                        outcome.first == kStatusDeviceRemoved)
+                << outcome.second << " scans answered " << outcome.first;
+        }
     }
     EXPECT_GT(scans, kCycles);
     std::printf("%d scans (count or status: scans)%s\n", scans, seen.c_str());

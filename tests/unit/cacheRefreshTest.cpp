@@ -186,6 +186,14 @@ TEST_F(CacheRefresh, aFailureOnTheThirdModuleKeepsTheFirstTwo) {
     EXPECT_EQ(count, 99u);
     // GetName does not refresh: the two records are there.
     EXPECT_EQ(namesOf("ACME", "X-1"), firstModules(2));
+    // On every thread: GetCount_NoCache on another counts them, with success.
+    tStatus status;
+    unsigned cached = 99;
+    std::thread([&] {
+        qvPeripheralModule_GetCount_NoCache("ACME", "X-1", &cached, status);
+    }).join();
+    EXPECT_EQ(status.getCode(), kStatusSuccess);
+    EXPECT_EQ(cached, 2u);
     capture.takePieces();
 }
 

@@ -44,8 +44,7 @@ __attribute__((noreturn)) void __stack_chk_fail(void) {
 // Runs before every other constructor of the image, and before any of its
 // protected functions (this one is not).
 __attribute__((constructor(101), no_stack_protector)) static void seedStackGuard(void) {
-    if ((UINT_PTR)__stack_chk_guard != (UINT_PTR)QV_DEFAULT_GUARD &&
-        __stack_chk_guard != NULL) {
+    if ((UINT_PTR)__stack_chk_guard != (UINT_PTR)QV_DEFAULT_GUARD && __stack_chk_guard != NULL) {
         return; // the loader gave it its value
     }
     FILETIME now;

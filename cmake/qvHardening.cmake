@@ -19,8 +19,9 @@
 #                                   code (KERNEL: the driver's)
 if(WIN32)
     enable_language(ASM)
-    # Debug information as CodeView, which the PDBs hold.
-    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-gcodeview>")
+    # Debug information as CodeView, which the PDBs hold, without the
+    # compiler's command line (full of builder paths) in each object.
+    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-gcodeview;-gno-codeview-command-line>")
     set(kinds user)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         list(APPEND kinds kernel) # the driver is built for x64 only

@@ -37,6 +37,9 @@ if(WIN32)
                         ${QV_SOURCE_DIR}/platform/win32/image/loadConfiguration.S
                         ${QV_SOURCE_DIR}/platform/win32/image/${guard})
             qv_warnings(qvhardening${kind})
+            # The assembly needs no debug information; clang would write
+            # DWARF with the builder's path for it.
+            target_compile_options(qvhardening${kind} PRIVATE "$<$<COMPILE_LANGUAGE:ASM>:-g0>")
         endif()
     endforeach()
     if(TARGET qvhardeningkernel)

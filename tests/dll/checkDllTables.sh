@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the DLL's export table (names and ordinals) and import table (only
-# system DLLs: KERNEL32, SETUPAPI and the Universal CRT's API sets; no
-# msvcrt.dll) from its headers, and that it has no symbol table (its
+# KERNEL32 and SETUPAPI: the DLL links no C runtime) from its headers, and that it has no symbol table (its
 # symbols are in its PDB). With --map MAP, the linker's map of it, it also
 # checks that the DLL holds nothing of emulated thread-local storage
 # (MinGW's thread_local, which calls malloc and abort on a thread's first
@@ -27,7 +26,7 @@ expected_exports='301 PXISA_PeripheralModule_GetCount
 303 PXISA_PeripheralModule_GetInformation
 304 qvPeripheralModule_UpdateCache
 305 qvPeripheralModule_GetCount_NoCache'
-allowed_imports='KERNEL32.dll SETUPAPI.dll api-ms-win-crt-*-l1-1-0.dll'
+allowed_imports='KERNEL32.dll SETUPAPI.dll'
 
 headers=$("$objdump" -p "$dll")
 

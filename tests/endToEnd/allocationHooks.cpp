@@ -127,8 +127,8 @@ long liveBlocks() {
 
 tAllocationHooks::tAllocationHooks(HMODULE library) {
     planSlot = TlsAlloc();
-    // The C runtime's allocator: the Universal CRT's heap set, which the DLL
-    // imports, or msvcrt.dll.
+    // The C runtime's allocator, where the DLL imports one (it links none
+    // now; one that came back would be hooked and counted too).
     for (const char* runtime : {"api-ms-win-crt-heap-l1-1-0.dll", "msvcrt.dll"}) {
         hook(library, runtime, "malloc", failingMalloc, originals.malloc);
         hook(library, runtime, "calloc", failingCalloc, originals.calloc);

@@ -12,8 +12,9 @@
 #                      address the link map gives __stack_chk_guard (with
 #                      __stack_chk_fail linked in)
 #   --coff-imports     no libssp-0.dll (the protector's code is linked in),
-#                      none of GCC's or winpthreads' DLLs; the DLL no
-#                      msvcrt.dll; the driver the kernel's own only
+#                      none of GCC's or winpthreads' DLLs; the DLL no C
+#                      runtime (msvcrt.dll, ucrtbase.dll, api-ms-win-crt-*);
+#                      the driver the kernel's own only
 # Each missing mark fails, named with the image.
 # usage: hardeningTest.sh LINK_MAP_DIR IMAGE...
 set -uo pipefail
@@ -69,7 +70,9 @@ for image in "$@"; do
     for dll in $imports; do
         case "$dll" in
         libssp* | libgcc* | libstdc++* | libwinpthread*) fail "$name imports $dll" ;;
-        msvcrt.dll) [ "$name" != qvdorvaxu.dll ] || fail "$name imports msvcrt.dll" ;;
+        msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*)
+            [ "$name" != qvdorvaxu.dll ] || fail "$name imports the C runtime's $dll"
+            ;;
         esac
         case "$name:$dll" in
         *.sys:ntoskrnl.exe | *.sys:hal.dll) ;;

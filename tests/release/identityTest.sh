@@ -32,7 +32,9 @@ for file in qvdorvaxu.dll qvpxie.exe qvsim-setup.exe qvsim.sys; do
     ids[$file]=${record% *}
     [[ "$record" =~ ^[0-9a-f]{32}\ [0-9]+$ ]] || fail "$file has no CodeView record with a build id"
     pdb=${path%.*}.pdb
-    x86_64-w64-mingw32-objdump -p "$path" | grep -q "pdb $(basename "$pdb"))$" ||
+    # The headers read whole first: grep -q would end objdump early.
+    headers=$(x86_64-w64-mingw32-objdump -p "$path")
+    grep -q "pdb $(basename "$pdb"))$" <<<"$headers" ||
         fail "the CodeView record of $file does not name $(basename "$pdb") alone"
     [ "$(pdbId "$pdb")" = "$record" ] ||
         fail "$(basename "$pdb") has GUID and age '$(pdbId "$pdb")', $file names '$record'"

@@ -216,7 +216,7 @@ void decimalOf(double value, tDecimal& decimal) noexcept {
         number.multiply(rest);
     }
     // Nine digits at a time, the lowest first, into the end of the buffer.
-    char reversed[sizeof decimal.digits + 9];
+    char reversed[sizeof decimal.digits + 9] = {};
     int written = 0;
     while (number.count != 0) {
         std::uint32_t chunk = number.divide(1000000000u);
@@ -388,6 +388,8 @@ std::intmax_t signedArgument(std::va_list& arguments, tLength length) noexcept {
         return va_arg(arguments, long);
     case tLength::ll:
         return va_arg(arguments, long long);
+    // The types are the same on some platforms, not on all.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     case tLength::j:
         return va_arg(arguments, std::intmax_t);
     case tLength::z:
@@ -408,6 +410,7 @@ std::uintmax_t unsignedArgument(std::va_list& arguments, tLength length) noexcep
         return va_arg(arguments, unsigned long);
     case tLength::ll:
         return va_arg(arguments, unsigned long long);
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     case tLength::j:
         return va_arg(arguments, std::uintmax_t);
     case tLength::z:

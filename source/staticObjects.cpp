@@ -6,11 +6,12 @@
 // is traced without a destination. Keep them in this one translation unit
 // so the order holds.
 //
-// The trace and its destination are never destroyed: their destructors
-// would go into the C runtime's list of exit functions, whose registration
-// can fail. What they hold, the trace's lock, the detach handler releases
-// (source/libraryLifetime.cpp), and the attach handler makes again after a
-// detach.
+// The trace and its destination are never destroyed: a destructor would
+// need a list of exit functions, which the DLL does not have (with a C
+// runtime its registration can fail). What they hold, the trace's lock,
+// lives from the attach call to the detach call
+// (source/libraryLifetime.cpp): lines of different threads do not mix
+// there, the only time the DLL's code runs.
 #include "source/tDeviceInfo.h"
 #include "trace/tConsoleTraceDestination.h"
 #include "trace/tTrace.h"
@@ -27,11 +28,9 @@ static_assert(std::is_trivially_destructible<tDeviceInfo>::value,
 namespace nQVBRIX000 {
 namespace {
 
-// Lines of different threads must not mix: the lock is ready before the
-// first line. The destination is made after the trace; only its address is
-// taken here.
+// The destination is made after the trace; only its address is taken here.
 struct tProcessTrace : tTrace {
-    tProcessTrace() noexcept : tTrace(&getConsoleTraceDestination()) { enableLocking(); }
+    tProcessTrace() noexcept : tTrace(&getConsoleTraceDestination()) {}
 };
 
 // An object made in place and never destroyed (no exit function).

@@ -4,10 +4,10 @@
 #                             sees it: 40 hex digits, "-dirty" after them when
 #                             tracked files differ; without .git what the
 #                             build found (include/qvSourceRevision.h of BUILD)
-#   buildId FILE              the GUID and age of FILE's CodeView record, as
-#                             objdump -p prints the GUID (the x64 one, which
-#                             reads x86 files too) and the age after a
-#                             space; empty when it has none
+#   buildId FILE              the GUID of FILE's CodeView record, as objdump
+#                             -p prints it (the x64 one, which reads x86
+#                             files too); empty when it has none
+#   recordId FILE             the record's GUID and age, a space between
 #   pdbId PDB                 the GUID and age of a PDB (llvm-pdbutil), in
 #                             the same form
 expectedRevision() {
@@ -21,9 +21,14 @@ expectedRevision() {
         sed -n 's/^#define QV_SOURCE_REVISION "\(.*\)"$/\1/p' "$build/include/qvSourceRevision.h"
     fi
 }
-buildId() {
+recordId() {
     x86_64-w64-mingw32-objdump -p "$1" |
         sed -n 's/^(format RSDS signature \([0-9a-f]*\) age \([0-9]*\).*/\1 \2/p'
+}
+buildId() {
+    local record
+    record=$(recordId "$1")
+    printf '%s\n' "${record% *}"
 }
 pdbId() {
     llvm-pdbutil-16 dump --summary "$1" | awk '

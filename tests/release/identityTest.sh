@@ -28,7 +28,7 @@ for file in qvdorvaxu.dll qvpxie.exe qvsim-setup.exe qvsim.sys; do
     path=$build/bin/$file
     [ -e "$path" ] || path=$build/simulator64/bin/$file
     windowsPaths+=("Z:$path")
-    record=$(buildId "$path")
+    record=$(recordId "$path")
     ids[$file]=${record% *}
     [[ "$record" =~ ^[0-9a-f]{32}\ [0-9]+$ ]] || fail "$file has no CodeView record with a build id"
     pdb=${path%.*}.pdb

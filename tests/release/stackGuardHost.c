@@ -6,12 +6,16 @@
  * past its end into the guard beside it; the function's check before it
  * returns must end the child with STATUS_STACK_BUFFER_OVERRUN (0xC0000409)
  * before it writes "returned". With "smash 16", which stays inside the
- * array, the child returns and ends with 0. Exit code 0 when both hold. */
+ * array, the child returns and ends with 0. The guard itself no longer has
+ * the PE format's default value: the loader or the image's first
+ * constructor gave it one. Exit code 0 when all of this holds. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <windows.h>
+
+extern void* __stack_chk_guard;
 
 /* Through a volatile pointer, so that the compiler sees no overflow. */
 static void (*volatile fill)(char* bytes, size_t count) = NULL;
@@ -61,6 +65,14 @@ int main(int argc, char** argv) {
         fflush(stdout);
         return 0;
     }
+#if defined(_WIN64)
+    if ((UINT_PTR)__stack_chk_guard == (UINT_PTR)0x00002B992DDFA232ull) {
+#else
+    if ((UINT_PTR)__stack_chk_guard == (UINT_PTR)0xBB40E64Eul) {
+#endif
+        printf("FAILED: the stack guard has the default value: nothing seeded it\n");
+        failed = 1;
+    }
     code = child(16);
     if (code != 0) {
         printf("FAILED: writing the 16 bytes of the array ended the child with 0x%08lX\n",
@@ -75,7 +87,8 @@ int main(int argc, char** argv) {
         failed = 1;
     }
     if (!failed) {
-        printf("ok: a smashed stack guard ends the process with 0x%08lX; an intact one returns\n",
+        printf("ok: the guard is seeded; a smashed one ends the process with 0x%08lX; an intact "
+               "one returns\n",
                (unsigned long)overrun);
     }
     return failed;

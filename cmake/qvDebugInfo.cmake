@@ -1,26 +1,22 @@
 # SPDX-License-Identifier: MIT
-# Ships a DLL, program or driver stripped, with its debug information beside
-# it in NAME.debug (objcopy --only-keep-debug), which the stripped file names
-# in a GNU debug link so that gdb finds it. Both keep the file's CodeView
-# record (-Wl,--build-id): its GUID, the build id, is what a crash dump and
-# the .debug file are matched by. With UNSTRIPPED DIR a copy of the file as
-# linked stays in DIR, for the checks that read its symbol table. objcopy
-# writes the commit time as the time stamp, as the linker does
-# (cmake/qvSourceRevision.cmake).
-#   qv_split_debug_info(TARGET [UNSTRIPPED DIR])
-function(qv_split_debug_info target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "UNSTRIPPED" "")
-    set(name $<TARGET_FILE_NAME:${target}>)
-    set(keep)
-    if(arg_UNSTRIPPED)
-        set(keep COMMAND ${CMAKE_COMMAND} -E make_directory ${arg_UNSTRIPPED}
-                 COMMAND ${CMAKE_COMMAND} -E copy ${name} ${arg_UNSTRIPPED}/${name})
-    endif()
-    target_link_options(${target} PRIVATE -Wl,--build-id)
-    add_custom_command(TARGET ${target} POST_BUILD ${keep}
-        COMMAND ${QV_WITH_COMMIT_TIME} ${CMAKE_OBJCOPY} --only-keep-debug ${name} ${name}.debug
-        COMMAND ${QV_WITH_COMMIT_TIME} ${CMAKE_OBJCOPY} --strip-all
-                --add-gnu-debuglink=${name}.debug ${name}
-        WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+# A shipped DLL, program or driver gets its debug information as a PDB
+# beside it, NAME.pdb (CodeView, -gcodeview, written by lld), which Windows
+# debuggers, crash-dump tools and llvm-symbolizer read. The file's CodeView
+# record names the PDB by its GUID and age, which lld makes a hash of the
+# PDB's contents, and by its bare file name (/pdbaltpath), so that no
+# builder's path is in the file and two builds of one commit give the same
+# bytes. /pdbsourcepath makes the paths the PDB records of objects and
+# libraries relative to a fixed folder instead of the build folder.
+# The DWARF sections that the prebuilt runtime libraries bring (mingw-w64's,
+# GCC's) are stripped from the file after the link (llvm-strip
+# --strip-debug, which keeps the CodeView record); lld in MinGW mode keeps
+# them even with a PDB.
+#   qv_pdb(TARGET)
+function(qv_pdb target)
+    target_link_options(${target} PRIVATE -Wl,--pdb=
+                        "-Wl,--Xlink=-pdbaltpath:%_PDB%"
+                        "-Wl,--Xlink=-pdbsourcepath:C:\\qvdorvaxu")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_STRIP} --strip-debug $<TARGET_FILE:${target}>
         VERBATIM)
 endfunction()

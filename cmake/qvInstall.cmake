@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
-# cmake --install: the DLL and the host tool (each with its debug
-# information) in bin/, the two import libraries in lib/, the header in
+# cmake --install: the DLL and the host tool (each with its PDB) in bin/, the two import libraries in lib/, the header in
 # include/, the package config and its version file in lib/cmake/qvdorvaxu/,
 # the pkg-config file in lib/pkgconfig/, the license and the third-party
 # notices in share/doc/qvdorvaxu/. The release package takes its version
@@ -10,7 +9,7 @@ include(CMakePackageConfigHelpers)
 include(GNUInstallDirs)
 
 install(TARGETS qvdorvaxu qvpxie RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
-install(FILES ${CMAKE_BINARY_DIR}/bin/qvdorvaxu.dll.debug ${CMAKE_BINARY_DIR}/bin/qvpxie.exe.debug
+install(FILES ${CMAKE_BINARY_DIR}/bin/qvdorvaxu.pdb ${CMAKE_BINARY_DIR}/bin/qvpxie.pdb
         DESTINATION bin)
 install(FILES ${QV_MSVC_IMPORT_LIBRARY} DESTINATION lib)
 install(FILES ${CMAKE_SOURCE_DIR}/include/qvdorvaxu.h

@@ -66,8 +66,8 @@ add_custom_target(qvsourcerevision
     VERBATIM)
 include_directories(${CMAKE_BINARY_DIR}/include)
 
-# Every link, and every objcopy of a linked file, takes the commit time for
-# its time stamps, unless the environment sets SOURCE_DATE_EPOCH.
+# Every link takes the commit time for its time stamps, unless the
+# environment sets SOURCE_DATE_EPOCH.
 set(QV_WITH_COMMIT_TIME ${QV_SOURCE_DIR}/cmake/withCommitTime.sh
                         ${CMAKE_BINARY_DIR}/sourceDateEpoch.txt)
 foreach(language C CXX)

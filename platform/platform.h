@@ -83,11 +83,16 @@ void freeLocal(void* block) noexcept;
 // Process heap (HeapAlloc with HEAP_ZERO_MEMORY), for interface details.
 void* allocateHeap(std::size_t size) noexcept;
 void freeHeap(void* block) noexcept;
-// The library's private heap (HeapCreate when the library is loaded, then
-// HeapAlloc with HEAP_ZERO_MEMORY), for its containers. It is destroyed,
-// with whatever it holds, when the library is unloaded: the library's
-// memory that lives from one call to the next stays out of the host's heaps
-// and leaves nothing behind.
+// The library's private heap (HeapCreate, then HeapAlloc with
+// HEAP_ZERO_MEMORY), for its containers: created by the attach handler and
+// destroyed, with whatever it holds, by the detach handler, so that the
+// library's memory that lives from one call to the next stays out of the
+// host's heaps and leaves nothing behind. A program that links the
+// library's code gets it at its first allocation. Where it cannot be made,
+// every allocation from it fails, as one out of memory does. Creating it
+// again is a no-op; destroying it without one too.
+bool createPrivateHeap() noexcept;
+void destroyPrivateHeap() noexcept;
 void* allocatePrivate(std::size_t size) noexcept;
 void freePrivate(void* block) noexcept;
 

@@ -2,16 +2,16 @@
 #include "quarks/debugOutput.h"
 
 #include "platform/platform.h"
+#include "quarks/formatText.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 void nQVBRIXS100_printf(const char* format, ...) noexcept {
     char message[nQVBRIXS100_kPrintfBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    // vsnprintf cuts a long text and terminates it inside the buffer.
-    if (std::vsnprintf(message, sizeof message, format, arguments) < 0) {
+    // The formatting cuts a long text and terminates it inside the buffer.
+    if (nQVBRIXS100_formatText(message, sizeof message, format, arguments) < 0) {
         message[0] = '\0';
     }
     va_end(arguments);

@@ -3,8 +3,9 @@
 #ifndef QVDORVAXU_QUARKS_DEBUGOUTPUT_H
 #define QVDORVAXU_QUARKS_DEBUGOUTPUT_H
 
-// MinGW builds use the C99 stdio (__USE_MINGW_ANSI_STDIO), checked as GNU printf.
-#if defined(__MINGW32__)
+// MinGW builds use the C99 stdio (__USE_MINGW_ANSI_STDIO): GCC checks it as
+// GNU printf (its "printf" there is Microsoft's), clang as printf.
+#if defined(__MINGW32__) && !defined(__clang__)
 #define QV_PRINTF_FORMAT(formatIndex, firstArgument)                                               \
     __attribute__((format(gnu_printf, formatIndex, firstArgument)))
 #else

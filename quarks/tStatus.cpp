@@ -3,9 +3,9 @@
 
 #include "platform/platform.h"
 #include "quarks/debugOutput.h"
+#include "quarks/formatText.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -53,7 +53,8 @@ bool appendPiece(char* buffer, std::size_t bufferSize, std::size_t& length, cons
     }
     va_list arguments;
     va_start(arguments, format);
-    const int written = std::vsnprintf(buffer + length, bufferSize - length, format, arguments);
+    const int written =
+        nQVBRIXS100_formatText(buffer + length, bufferSize - length, format, arguments);
     va_end(arguments);
     if (written < 0) {
         return false;

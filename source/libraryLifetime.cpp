@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "source/libraryLifetime.h"
 
+#include "platform/platform.h"
+#include "trace/tTrace.h"
+
 #include <new>
 
 namespace nQVDORVAX_1_3 {
@@ -15,6 +18,10 @@ alignas(tDeviceList) unsigned char deviceListStorage[sizeof(tDeviceList)];
 tDeviceList* processDeviceList = nullptr;
 
 bool attachProcess() noexcept {
+    // Without its heap the library still loads: every allocation then
+    // fails, and each call answers kStatusMemoryFull.
+    static_cast<void>(nPlatform::createPrivateHeap());
+    nQVBRIX000::getTrace().enableLocking();
     nQVBRIX000::tStatus status;
     processDeviceList = new (deviceListStorage) tDeviceList(status);
     // Without its mutex the directory cannot serve a call: refuse to load.
@@ -27,6 +34,8 @@ void detachProcess() noexcept {
         processDeviceList->~tDeviceList();
         processDeviceList = nullptr;
     }
+    nQVBRIX000::getTrace().disableLocking();
+    nPlatform::destroyPrivateHeap();
 }
 
 } // namespace

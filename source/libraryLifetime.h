@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The library's lifetime: the loader's attach and detach calls and the
-// process-wide module directory they create and destroy.
+// The library's lifetime: the loader's attach and detach calls and what
+// they create and destroy: the private heap, the module directory, the
+// trace's lock. Nothing the library keeps is left to a static destructor,
+// which would go through the C runtime's list of exit functions: a
+// registration there that fails for want of memory would leave it behind
+// at every unload.
 #ifndef QVDORVAXU_SOURCE_LIBRARYLIFETIME_H
 #define QVDORVAXU_SOURCE_LIBRARYLIFETIME_H
 

@@ -21,3 +21,18 @@ void operator delete(void* object, std::size_t size) noexcept {
     static_cast<void>(size);
     operator delete(object);
 }
+
+// The forms for over-aligned classes, which clang names where the default
+// alignment of new is smaller than a class's (x86).
+// NOLINTNEXTLINE(cert-dcl54-cpp,misc-new-delete-overloads)
+void operator delete(void* object, std::align_val_t alignment) noexcept {
+    static_cast<void>(alignment);
+    operator delete(object);
+}
+
+// NOLINTNEXTLINE(cert-dcl54-cpp,misc-new-delete-overloads)
+void operator delete(void* object, std::size_t size, std::align_val_t alignment) noexcept {
+    static_cast<void>(size);
+    static_cast<void>(alignment);
+    operator delete(object);
+}

@@ -9,13 +9,13 @@
 #
 #   qvdorvaxu-<version>-windows/
 #     x64/, x86/     qvdorvaxu.dll, qvdorvaxu.lib (MSVC-style linkers),
-#                    libqvdorvaxu.dll.a (MinGW), qvpxie.exe, the debug
-#                    information of the DLL and the tool (NAME.debug) and
+#                    libqvdorvaxu.dll.a (MinGW), qvpxie.exe, the PDBs of
+#                    the DLL and the tool (qvdorvaxu.pdb, qvpxie.pdb) and
 #                    pkgconfig/qvdorvaxu.pc
 #     include/       qvdorvaxu.h, qvdorvaxuVersion.h
 #     lib/cmake/qvdorvaxu/   the package config for find_package
 #     simulator/     the simulated chassis kit: qvsim.sys, qvsim-setup.exe,
-#                    their debug information, default.json, README.md
+#                    their PDBs, default.json, README.md
 #     examples/      the two example hosts and their CMakeLists.txt
 #     alerts/        qvdorvaxu.rules.yml, Prometheus alerts on qvpxie metrics
 #     README.md      the package's own (tools/release/packageReadme.md)
@@ -111,10 +111,11 @@ zip=$(realpath "$output")/$name.zip
 rm -f "$zip" "$zip.sha256"
 
 # Every tool, with the Debian package that has it, before anything is built.
-tools=(cmake:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+tools=(cmake:cmake ninja:ninja-build clang-16:clang-16 ld.lld-16:lld-16
+    llvm-windres-16:llvm-16 llvm-strip-16:llvm-16 llvm-pdbutil-16:llvm-16
+    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
     i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix
-    x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64
-    i686-w64-mingw32-windres:binutils-mingw-w64-i686 llvm-dlltool:llvm python3:python3
+    x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 llvm-dlltool:llvm python3:python3
     dpkg-query:dpkg sha256sum:coreutils)
 [ -e .git ] && tools+=(git:git)
 [ -n "$pfx" ] && tools+=(osslsigncode:osslsigncode)
@@ -166,12 +167,13 @@ build() {
 }
 build win64 qvdorvaxu qvpxie qvmsvcimportlibrary qvsimulator
 build win32 qvdorvaxu qvpxie qvmsvcimportlibrary
-# Each shipped binary, as the package holds it, with its link map.
+# Each shipped binary, as the package holds it, with its PDB.
 linked=()
 for pair in x64/qvdorvaxu.dll=win64 x64/qvpxie.exe=win64 x86/qvdorvaxu.dll=win32 \
     x86/qvpxie.exe=win32 simulator/qvsim-setup.exe=win64 simulator/qvsim.sys=win64; do
     file=${pair%=*}
-    linked+=("$file=$work/${pair#*=}/linkMaps/$(basename "$file").map")
+    stem=$(basename "$file")
+    linked+=("$file=$work/${pair#*=}/bin/${stem%.*}.pdb")
 done
 tools/release/linkedComponents.py --source . --notices THIRD-PARTY-NOTICES.txt \
     "${linked[@]#*=}" >/dev/null ||
@@ -192,7 +194,8 @@ mkdir -p "$root/lib/cmake/qvdorvaxu" "$root/simulator" "$root/examples" "$root/a
 # The package's version file serves both architectures.
 cp "$work/stage-x64/lib/cmake/qvdorvaxu/qvdorvaxuConfig.cmake" \
     "$work/win64/packageConfig/qvdorvaxuConfigVersion.cmake" "$root/lib/cmake/qvdorvaxu/"
-cp "$work"/win64/bin/qvsim.sys* "$work"/win64/bin/qvsim-setup.exe* simulator/chassis/default.json \
+cp "$work"/win64/bin/qvsim.sys "$work"/win64/bin/qvsim.pdb "$work"/win64/bin/qvsim-setup.exe \
+    "$work"/win64/bin/qvsim-setup.pdb simulator/chassis/default.json \
     simulator/kit/README.md "$root/simulator/"
 cp examples/CMakeLists.txt examples/*.c "$root/examples/"
 cp alerts/qvdorvaxu.rules.yml "$root/alerts/"

@@ -28,7 +28,12 @@ system_includes=$(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
     sed -n '/#include <...> search starts here/,/End of search list/p' | grep '^ /' |
     grep -v '/include$\|/include-fixed$' | sed 's|^ |--extra-arg=-isystem|')
 system_includes="$system_includes --extra-arg=-isystem/usr/x86_64-w64-mingw32/include"
-printf '%s\n' $windows | xargs -P "$(nproc)" -n 1 clang-tidy -p build/win64 --quiet \
+# The Windows build's compile commands without the options of clang 16
+# that clang-tidy 14 does not know (Control Flow Guard, CodeView, __FILE__).
+mkdir -p build/clang-tidy-win64
+sed -e 's/ -mguard=cf//g' -e 's/ -gno-codeview-command-line//g' -e 's/ -fno-file-reproducible//g' \
+    build/win64/compile_commands.json >build/clang-tidy-win64/compile_commands.json
+printf '%s\n' $windows | xargs -P "$(nproc)" -n 1 clang-tidy -p build/clang-tidy-win64 --quiet \
     --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
     --extra-arg=-Wno-unknown-warning-option $system_includes \
     >>build/clang-tidy.log 2>&1 || status=1

@@ -2,12 +2,12 @@
 #include "trace/tTrace.h"
 
 #include "protons/cruntime/stringUtilities.h"
+#include "quarks/formatText.h"
 #include "quarks/thread.h"
 #include "quarks/time.h"
 #include "trace/iTraceable.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace nQVDORVAX_1_3 {
@@ -271,10 +271,9 @@ tTrace& tTrace::operator<<(const tSignedInBase& number) noexcept {
 }
 
 tTrace& tTrace::operator<<(double value) noexcept {
-    // "%.8Le" takes a long double: pass one. Room for the longest form,
-    // "-1.23456789e+308".
+    // Room for the longest form, "-1.23456789e+308".
     char text[32];
-    if (std::snprintf(text, sizeof text, "%.8Le", static_cast<long double>(value)) < 0) {
+    if (nQVBRIXS100_formatTextOf(text, sizeof text, "%.8e", value) < 0) {
         text[0] = '\0';
     }
     return *this << text;
@@ -297,7 +296,7 @@ tTrace& tTrace::tracef(const char* format, ...) noexcept {
     char line[kMaxTraceLine];
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(line, sizeof line, format, arguments);
+    const int length = nQVBRIXS100_formatText(line, sizeof line, format, arguments);
     va_end(arguments);
     if (length >= static_cast<int>(kMaxTraceLine)) {
         appendText("!!Formatted string exceeds kMaxTraceLine characters!!", kNoLimit, nullptr);

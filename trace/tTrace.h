@@ -102,7 +102,7 @@ public:
     tTrace& operator<<(std::int16_t value) noexcept { return *this << inBase(value, 10); }
     tTrace& operator<<(std::int32_t value) noexcept { return *this << inBase(value, 10); }
     tTrace& operator<<(std::int64_t value) noexcept { return *this << inBase(value, 10); }
-    tTrace& operator<<(double value) noexcept; // "%.8Le"
+    tTrace& operator<<(double value) noexcept; // "%.8e"
     tTrace& operator<<(float value) noexcept { return *this << static_cast<double>(value); }
     tTrace& operator<<(const tStatus& status) noexcept; // the status report
     tTrace& operator<<(const iTraceable& traceable);

@@ -8,24 +8,30 @@ namespace nPlatform {
 
 namespace {
 
-// Made when the library is loaded (before its attach call) and destroyed
-// when it is unloaded (after its detach call). Without it every allocation
-// from it fails, as one out of memory does.
-class tPrivateHeap {
-public:
-    tPrivateHeap() noexcept : handle(HeapCreate(0, 0, 0)) {}
-    ~tPrivateHeap() {
-        if (handle != nullptr) {
-            HeapDestroy(handle);
+// A plain handle, never a static object with a destructor: the C
+// runtime's list of exit functions, which would run one, can fail to take
+// it. The DLL's attach handler makes it and its detach handler destroys it;
+// a program that links the library's code (qvpxie, the tests) gets it at
+// its first allocation and keeps it until it ends. Two threads that make it
+// at once keep the first.
+HANDLE volatile privateHeap = nullptr;
+
+HANDLE heapMadeIfNeeded() noexcept {
+    HANDLE heap = privateHeap;
+    if (heap == nullptr) {
+        HANDLE made = HeapCreate(0, 0, 0);
+        if (made == nullptr) {
+            return nullptr;
+        }
+        heap = InterlockedCompareExchangePointer(&privateHeap, made, nullptr);
+        if (heap != nullptr) {
+            HeapDestroy(made);
+        } else {
+            heap = made;
         }
     }
-    tPrivateHeap(const tPrivateHeap&) = delete;
-    tPrivateHeap& operator=(const tPrivateHeap&) = delete;
-
-    HANDLE handle;
-};
-
-tPrivateHeap privateHeap;
+    return heap;
+}
 
 } // namespace
 
@@ -45,13 +51,26 @@ void freeHeap(void* block) noexcept {
     HeapFree(GetProcessHeap(), 0, block);
 }
 
+bool createPrivateHeap() noexcept {
+    return heapMadeIfNeeded() != nullptr;
+}
+
+void destroyPrivateHeap() noexcept {
+    if (privateHeap != nullptr) {
+        HeapDestroy(privateHeap);
+        privateHeap = nullptr;
+    }
+}
+
 void* allocatePrivate(std::size_t size) noexcept {
-    return privateHeap.handle != nullptr ? HeapAlloc(privateHeap.handle, HEAP_ZERO_MEMORY, size)
-                                         : nullptr;
+    HANDLE heap = heapMadeIfNeeded();
+    return heap != nullptr ? HeapAlloc(heap, HEAP_ZERO_MEMORY, size) : nullptr;
 }
 
 void freePrivate(void* block) noexcept {
-    HeapFree(privateHeap.handle, 0, block);
+    if (privateHeap != nullptr) {
+        HeapFree(privateHeap, 0, block);
+    }
 }
 
 } // namespace nPlatform

@@ -29,9 +29,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     return TRUE;
 }
 
-__declspec(dllexport) int QVDORVAXU_CALL
-    PXISA_PeripheralModule_GetCount(const char* mfgName, const char* deviceName,
-                                    unsigned int* count) {
+/* Exported by controlLibrary.def. */
+int QVDORVAXU_CALL PXISA_PeripheralModule_GetCount(const char* mfgName, const char* deviceName,
+                                                   unsigned int* count) {
     (void)mfgName;
     (void)deviceName;
     *count = qvSameCallsScan(&state);

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "qvrelayscan: cannot load %s or find its GetCount\n", argv[1]);
         return 1;
     }
-    headers = (const IMAGE_NT_HEADERS*)((const char*)library +
-                                        ((const IMAGE_DOS_HEADER*)library)->e_lfanew);
+    /* Through void*: the loader aligns the headers, which clang cannot see. */
+    headers = (const IMAGE_NT_HEADERS*)(const void*)((const char*)library +
+                                                     ((const IMAGE_DOS_HEADER*)library)->e_lfanew);
     code = getCount("ACME", "X-1", &count);
     fprintf(stderr, "qvrelay: module %p %p\n", (void*)library,
             (void*)((const char*)library + headers->OptionalHeader.SizeOfImage));

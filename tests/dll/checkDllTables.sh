@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the DLL's export table (names and ordinals) and import table (only
-# system DLLs) from its headers, and that its symbol table holds nothing of
-# emulated thread-local storage (MinGW's thread_local, which calls malloc and
-# abort on a thread's first use) nor of the C++ exception machinery, which
-# needs memory, locks and per-thread records when memory has run out: the
-# C++ ABI's runtime functions (__cxa_allocate_exception, __cxa_throw, ...),
-# libstdc++'s emergency pool, the unwinder and its personality routine, and
-# the winpthreads mutexes that libstdc++'s __gthread locks stand on. With
-# --stripped, for the DLL as shipped, the tables only, and that it has no
-# symbol table left.
-# usage: checkDllTables.sh [--stripped] OBJDUMP DLL
+# KERNEL32 and SETUPAPI: the DLL links no C runtime) from its headers, and that it has no symbol table (its
+# symbols are in its PDB). With --map MAP, the linker's map of it, it also
+# checks that the DLL holds nothing of emulated thread-local storage
+# (MinGW's thread_local, which calls malloc and abort on a thread's first
+# use) nor of the C++ exception machinery, which needs memory, locks and
+# per-thread records when memory has run out: the C++ ABI's runtime
+# functions (__cxa_allocate_exception, __cxa_throw, ...), libstdc++'s
+# emergency pool, the unwinder and its personality routine, and the
+# winpthreads mutexes that libstdc++'s __gthread locks stand on. lld's map
+# names every symbol of every input section the DLL took.
+# usage: checkDllTables.sh [--map MAP] OBJDUMP DLL
 set -euo pipefail
-stripped=false
-if [ "$1" = --stripped ]; then
-    stripped=true
-    shift
+map=
+if [ "$1" = --map ]; then
+    map=$2
+    shift 2
 fi
 objdump=$1
 dll=$2
@@ -25,7 +26,7 @@ expected_exports='301 PXISA_PeripheralModule_GetCount
 303 PXISA_PeripheralModule_GetInformation
 304 qvPeripheralModule_UpdateCache
 305 qvPeripheralModule_GetCount_NoCache'
-allowed_imports='KERNEL32.dll msvcrt.dll SETUPAPI.dll'
+allowed_imports='KERNEL32.dll SETUPAPI.dll'
 
 headers=$("$objdump" -p "$dll")
 
@@ -44,28 +45,27 @@ fi
 
 imports=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
 for name in $imports; do
-    case " $allowed_imports " in
-    *" $name "*) ;;
-    *)
-        echo "unexpected import: $name"
-        status=1
-        ;;
-    esac
+    allowed=false
+    for pattern in $allowed_imports; do
+        # shellcheck disable=SC2254
+        case "$name" in $pattern) allowed=true ;; esac
+    done
+    $allowed || { echo "unexpected import: $name"; status=1; }
 done
 [ -n "$imports" ] || { echo "no import table found"; status=1; }
 
-symbols=$("$objdump" -t "$dll")
+if grep -q 'PXISA_PeripheralModule_GetCount' <<<"$("$objdump" -t "$dll")"; then
+    echo "the DLL has a symbol table"
+    status=1
+fi
 forbidden='__emutls __cxa_ emergency_pool __gxx_personality _Unwind_ __gthr pthread_'
-if $stripped; then
-    if grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
-        echo "the DLL still has its symbol table"
+if [ -n "$map" ]; then
+    # Symbol lines of the map: address, size 0, alignment 0, the name.
+    names=$(awk '$3 == "0" && NF >= 4 { $1 = $2 = $3 = ""; print }' "$map")
+    if ! grep -q 'PXISA_PeripheralModule_GetCount' <<<"$names"; then
+        echo "$map names no symbol of the DLL: what it holds cannot be looked for"
         status=1
     fi
-elif ! grep -q 'PXISA_PeripheralModule_GetCount' <<<"$symbols"; then
-    echo "no symbol table: what the DLL holds cannot be looked for"
-    status=1
-else
-    names=$(awk 'NF > 0 { print $NF }' <<<"$symbols")
     for pattern in $forbidden; do
         found=$(grep -F -- "$pattern" <<<"$names" | sort -u || true)
         if [ -n "$found" ]; then

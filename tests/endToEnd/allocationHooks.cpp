@@ -127,10 +127,14 @@ long liveBlocks() {
 
 tAllocationHooks::tAllocationHooks(HMODULE library) {
     planSlot = TlsAlloc();
-    hook(library, "msvcrt.dll", "malloc", failingMalloc, originals.malloc);
-    hook(library, "msvcrt.dll", "calloc", failingCalloc, originals.calloc);
-    hook(library, "msvcrt.dll", "realloc", failingRealloc, originals.realloc);
-    hook(library, "msvcrt.dll", "free", countedFree, originals.free);
+    // The C runtime's allocator, where the DLL imports one (it links none
+    // now; one that came back would be hooked and counted too).
+    for (const char* runtime : {"api-ms-win-crt-heap-l1-1-0.dll", "msvcrt.dll"}) {
+        hook(library, runtime, "malloc", failingMalloc, originals.malloc);
+        hook(library, runtime, "calloc", failingCalloc, originals.calloc);
+        hook(library, runtime, "realloc", failingRealloc, originals.realloc);
+        hook(library, runtime, "free", countedFree, originals.free);
+    }
     hook(library, "KERNEL32.dll", "HeapAlloc", failingHeapAlloc, originals.heapAlloc);
     hook(library, "KERNEL32.dll", "HeapReAlloc", failingHeapReAlloc, originals.heapReAlloc);
     hook(library, "KERNEL32.dll", "HeapFree", countedHeapFree, originals.heapFree);

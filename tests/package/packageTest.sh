@@ -37,10 +37,10 @@ layout="CHANGELOG.md LICENSE README.md SHA256SUMS THIRD-PARTY-NOTICES.txt qvdorv
     examples/moduleProperties.c include/qvdorvaxu.h include/qvdorvaxuVersion.h
     lib/cmake/qvdorvaxu/qvdorvaxuConfig.cmake lib/cmake/qvdorvaxu/qvdorvaxuConfigVersion.cmake
     simulator/README.md simulator/default.json simulator/qvsim-setup.exe
-    simulator/qvsim-setup.exe.debug simulator/qvsim.sys simulator/qvsim.sys.debug"
+    simulator/qvsim-setup.pdb simulator/qvsim.sys simulator/qvsim.pdb"
 for architecture in x64 x86; do
-    for file in qvdorvaxu.dll qvdorvaxu.dll.debug qvdorvaxu.lib libqvdorvaxu.dll.a qvpxie.exe \
-        qvpxie.exe.debug pkgconfig/qvdorvaxu.pc; do
+    for file in qvdorvaxu.dll qvdorvaxu.pdb qvdorvaxu.lib libqvdorvaxu.dll.a qvpxie.exe \
+        qvpxie.pdb pkgconfig/qvdorvaxu.pc; do
         layout="$layout $architecture/$file"
     done
 done

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # THIRD-PARTY-NOTICES.txt names every component linked into the shipped
-# files of a build, as their link maps list them (linkedComponents.py); and
-# the check fails, naming the component, for a copy of the notices that
-# lacks any one of them.
-# usage: noticesTest.sh SOURCE LINK_MAP_DIR...
+# files of a build, as the module lists of their PDBs name them
+# (linkedComponents.py); and the check fails, naming the component, for a
+# copy of the notices that lacks any one of them.
+# usage: noticesTest.sh SOURCE BIN_DIR...
 set -uo pipefail
 source=$1
 shift
 maps=()
 for folder in "$@"; do
-    maps+=("$folder"/*.map)
+    maps+=("$folder"/*.pdb)
 done
 notices=$source/THIRD-PARTY-NOTICES.txt
 check=("$source/tools/release/linkedComponents.py" --source "$source")

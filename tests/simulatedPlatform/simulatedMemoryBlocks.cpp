@@ -96,6 +96,14 @@ void freeHeap(void* block) noexcept {
     nSimulation::freeBlock(&tDevices::heapBlocks, block);
 }
 
+// The simulated machine's private blocks are counted whatever the heap's
+// life: the tests check that the library frees what it allocates.
+bool createPrivateHeap() noexcept {
+    return true;
+}
+
+void destroyPrivateHeap() noexcept {}
+
 void* allocatePrivate(std::size_t size) noexcept {
     return nSimulation::allocateBlock(tOperation::allocatePrivate, &tDevices::privateBlocks, size);
 }

@@ -378,7 +378,7 @@ TEST_F(CacheRefresh, failureSweep) {
     const auto ownError = [](tOperation operation) -> std::uint32_t {
         return operation == tOperation::readDeviceProperty ? 13u : 1117u;
     };
-    const auto prepare = [this] {
+    const auto prepare = [] {
         EXPECT_TRUE(handleLoaderCall(kProcessDetach));
         nSimulation::reset();
         threeModules();

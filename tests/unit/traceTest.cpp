@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "source/libraryLifetime.h"
 #include "tests/unit/captureDestination.h"
 #include "tests/unit/simulatedTest.h"
 #include "tests/unit/traceAtProcess.h"
@@ -434,12 +435,16 @@ TEST_F(Trace, destroyingDropsUnflushedTextAndTheLock) {
     EXPECT_EQ(nSimulation::liveCriticalSectionCount(), sectionsBefore);
 }
 
+// Its lock lives from the library's attach call to its detach call.
 TEST_F(Trace, processWideTraceWritesToTheDebuggerOutputUnderItsLock) {
     tTrace& processTrace = nQVDORVAX_1_3::nQVBRIX000::getTrace();
+    ASSERT_TRUE(nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessAttach));
     EXPECT_TRUE(processTrace.isLockReady());
     EXPECT_STREQ(processTrace.getDestination()->getName(), "nQVBRIXS100_printf");
     const std::uint32_t here = __LINE__;
     processTrace.beginLine("qvdorvaxu", here, __FILE__, 105, 0) << "to the debugger";
     processTrace.endLine();
     EXPECT_EQ(nSimulation::takeDebugOutput(), prefixHere(here) + "to the debugger\n");
+    EXPECT_TRUE(nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessDetach));
+    EXPECT_FALSE(processTrace.isLockReady()) << "the detach call releases the lock";
 }

@@ -2,15 +2,18 @@
 # SPDX-License-Identifier: MIT
 """What is linked into each shipped binary, by component.
 
-Reads the linker's map of each binary (linkMaps/NAME.map of a build, written
-by cmake/qvShippedBinary.cmake): every object file it loaded and every
-archive member it took. A file of the build or source tree is the project's
-own; every other file is given a component by the rules of components.txt,
+Reads the module list of each binary's PDB (NAME.pdb beside it, written by
+lld, cmake/qvDebugInfo.cmake), with llvm-pdbutil: every object file the
+linker loaded and every archive member it took, each with the archive's
+path (lld's own link map names a member without its archive). A file of the
+build tree, which the PDB names under the fixed folder C:\qvdorvaxu
+(/pdbsourcepath), is the project's own; every other file is given a
+component by the rules of components.txt,
 from the build machine's package that holds it (dpkg -S), its real path
 and, where it carries debug information, the source it was compiled from;
 the package's version is the component's.
 
-usage: linkedComponents.py [--notices FILE] --source DIR MAP...
+usage: linkedComponents.py [--notices FILE] --source DIR PDB...
   prints each binary's components with their packages and versions;
   --notices FILE: fails when a linked component is not named in FILE by a
   line "Component: NAME", or a linked file matches no rule.
@@ -36,25 +39,27 @@ def readRules(path=os.path.join(HERE, "components.txt")):
     return rules
 
 
-def linkedFiles(mapPath):
-    """The files a link map names: (path, member or None), paths as written."""
-    files = []
-    with open(mapPath, encoding="utf-8", errors="replace") as text:
-        section = None
-        for line in text:
-            if line.startswith("Archive member included"):
-                section = "archive"
-                continue
-            if line.startswith(("Discarded input sections", "Memory Configuration",
-                                "Allocating common symbols")):
-                section = None
-            found = re.match(r"(\S+)\((\S+?)\)(\s|$)", line)
-            if section == "archive" and found:
-                files.append((found.group(1), found.group(2)))
-            elif line.startswith("LOAD "):
-                path = line[5:].strip()
-                if path != "dll stuff" and not path.endswith(".a"):
-                    files.append((path, None))
+OWN_FOLDER = "C:\\qvdorvaxu\\"
+
+
+def linkedFiles(pdbPath):
+    """The files a PDB's module list names: (path, member or None), the
+    project's own left out."""
+    dump = subprocess.run(["llvm-pdbutil-16", "dump", "--modules", pdbPath],
+                          capture_output=True, text=True, errors="replace", check=True)
+    files, module = [], None
+    for line in dump.stdout.splitlines():
+        found = re.match(r"\s*Mod \d+ \| `(.*)`:", line)
+        if found:
+            module = found.group(1)
+            continue
+        found = re.match(r"\s*Obj: `(.*)`:", line)
+        if not found or module is None:
+            continue
+        path, name, module = found.group(1), module, None
+        if not path or path.startswith(OWN_FOLDER):
+            continue  # the linker's own module, or the project's
+        files.append((path, None if name == path else name))
     return files
 
 
@@ -111,13 +116,12 @@ def inventory(maps, sourceDir):
     components linked into each binary, and the linked files no rule names."""
     rules = readRules()
     linked = {}
+    own = os.path.realpath(sourceDir) + os.sep
     for mapPath in maps:
-        buildDir = os.path.dirname(os.path.dirname(os.path.abspath(mapPath)))
-        own = [os.path.realpath(d) + os.sep for d in (sourceDir, buildDir)]
         files = []
         for path, member in linkedFiles(mapPath):
-            real = os.path.realpath(os.path.join(buildDir, path))
-            if not any(real.startswith(d) for d in own):
+            real = os.path.realpath(path)
+            if not real.startswith(own):
                 files.append((real, member))
         linked[mapPath] = files
     owners = packages({real for files in linked.values() for real, _ in files})
@@ -141,8 +145,8 @@ def inventory(maps, sourceDir):
     return {b: {c: sorted(p) for c, p in f.items()} for b, f in result.items()}, unnamed
 
 
-def binaryName(mapPath):
-    return os.path.basename(mapPath)[:-len(".map")]
+def binaryName(pdbPath):
+    return os.path.basename(pdbPath)
 
 
 def namedInNotices(path):
@@ -154,7 +158,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--source", required=True, help="the source tree")
     parser.add_argument("--notices", help="THIRD-PARTY-NOTICES.txt to check")
-    parser.add_argument("maps", nargs="+", help="link maps (linkMaps/NAME.map)")
+    parser.add_argument("maps", nargs="+", help="the binaries' PDBs (NAME.pdb)")
     arguments = parser.parse_args()
     result, unnamed = inventory(arguments.maps, arguments.source)
     for binary, found in sorted(result.items()):

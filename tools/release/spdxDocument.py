@@ -4,8 +4,8 @@
 
 It describes the package qvdorvaxu (version, commit, MIT) and every file
 in it with its SHA-1 and SHA-256, and a package for each third-party
-component linked into a shipped binary, as the binary's link map shows it
-(linkedComponents.py): its version and the Debian packages of the build
+component linked into a shipped binary, as the module list of the binary's
+PDB shows it (linkedComponents.py): its version and the Debian packages of the build
 machine it came from, its license from tools/release/components.txt (a
 LicenseRef-NAME carries the component's section of the notices), and a
 STATIC_LINK relationship from each binary that holds it; and a package
@@ -21,7 +21,7 @@ cannot see what the linker took from the tool chain, which is what a
 reviewer of the binaries needs, so this one is written here.
 
 usage: spdxDocument.py --root DIR --version V --revision COMMIT --source DIR
-                       FILE=MAP...   (FILE relative to DIR, MAP its link map)
+                       FILE=PDB...   (FILE relative to DIR, PDB its PDB)
 """
 import argparse
 import hashlib
@@ -65,7 +65,7 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--root", "--version", "--revision", "--source"):
         parser.add_argument(option, required=True)
-    parser.add_argument("linked", nargs="+", metavar="FILE=MAP")
+    parser.add_argument("linked", nargs="+", metavar="FILE=PDB")
     arguments = parser.parse_args()
     root = arguments.root
     pairs = dict(reversed(item.split("=", 1)) for item in arguments.linked)

@@ -32,6 +32,11 @@ package() {
 step format tools/check-format.sh
 for preset in "${presets[@]}"; do
     step "$preset" cmake --workflow --preset "$preset"
+    # win32 takes the x64 driver and installer that win64 built, instead of
+    # building them again (QV_SIMULATOR64_DIR, CMakeLists.txt).
+    if [ "$preset" = win64 ] && [[ " ${failed[*]} " != *" win64 "* ]]; then
+        export QV_SIMULATOR64_DIR=$PWD/build/win64/bin
+    fi
 done
 step package package
 step "package.sh" tests/package/packageScriptTest.sh

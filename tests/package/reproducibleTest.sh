@@ -18,6 +18,8 @@ source=$(pwd)
 work=$source/build/reproducible
 rm -rf "$work"
 mkdir -p "$work"
+# The time stamps are the commit's (package.sh), not the caller's; the clones
+# build all they package (env -u QV_SIMULATOR64_DIR below).
 unset SOURCE_DATE_EPOCH
 commit=$(git rev-parse HEAD) || exit 1
 
@@ -42,10 +44,11 @@ if [ -z "$(git status --porcelain --untracked-files=no)" ]; then
 else
     echo "note: the tree has changes that are not committed; two clones build $commit"
     clone "$work/a"
-    package "$work/a" "$work/a/tools/package.sh"
+    package "$work/a" env -u QV_SIMULATOR64_DIR "$work/a/tools/package.sh"
 fi
 clone "$work/second/clone-at-a-longer-path"
-package "$work/second/clone-at-a-longer-path" "$work/second/clone-at-a-longer-path/tools/package.sh"
+package "$work/second/clone-at-a-longer-path" \
+    env -u QV_SIMULATOR64_DIR "$work/second/clone-at-a-longer-path/tools/package.sh"
 
 for i in 0 1; do
     mkdir -p "$work/unpacked$i"

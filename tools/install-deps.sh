@@ -14,8 +14,9 @@
 # for the format check, Python for the package's zip, notices check and bill
 # of materials, unzip and pkgconf for its test, osslsigncode and openssl for
 # its signature and the signing test's certificate; jq for the tests that
-# read the host tool's JSON; Google Benchmark's compare.py (libbenchmark-tools)
-# and the SciPy it needs compare benchmark runs.
+# read the host tool's JSON; shellcheck for the shell scripts; Google
+# Benchmark's compare.py (libbenchmark-tools) and the SciPy it needs compare
+# benchmark runs.
 # Uses sudo when not run as root.
 set -euo pipefail
 
@@ -23,7 +24,7 @@ packages=(cmake ninja-build g++ googletest libgmock-dev libbenchmark-dev clang-t
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-x86-64-dev
     wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386 util-linux
     clang libclang-rt-dev llvm valgrind lld clang-format python3 unzip pkgconf osslsigncode
-    openssl git jq libbenchmark-tools python3-scipy)
+    openssl git jq shellcheck libbenchmark-tools python3-scipy)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -27,11 +27,13 @@ step() {
 
 # The package from the Windows builds just made.
 package() {
+    # shellcheck disable=SC2012 # the zips' names are ours, without spaces
     tools/package.sh --reuse &&
         tests/package/packageTest.sh "$(ls -t dist/qvdorvaxu-*-windows.zip | head -n 1)"
 }
 
 step format tools/check-format.sh
+step shellcheck tools/check-scripts.sh
 
 # The native builds (and the fuzz targets') side by side with the Windows
 # steps, at the lowest priority (SCHED_IDLE): they take only the processor

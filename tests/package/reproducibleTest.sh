@@ -35,7 +35,7 @@ package() {
 }
 # clone DIR: a clone of the commit at DIR.
 clone() {
-    git clone --quiet --no-hardlinks "$source" "$1" && git -C "$1" checkout --quiet "$commit" ||
+    { git clone --quiet --no-hardlinks "$source" "$1" && git -C "$1" checkout --quiet "$commit"; } ||
         { echo "FAILED: cloning $source"; exit 1; }
 }
 

@@ -24,11 +24,11 @@ trap 'rm -rf "$secrets"' EXIT
 
 QVDORVAXU_SIGN_PASSWORD=$(openssl rand -hex 16)
 export QVDORVAXU_SIGN_PASSWORD
-openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -keyout "$secrets/key.pem" \
+{ openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -keyout "$secrets/key.pem" \
     -out "$work/certificate.pem" -subj "/CN=ACME Instruments test signing" \
     -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature 2>"$work/openssl.log" &&
     openssl pkcs12 -export -out "$secrets/test.pfx" -inkey "$secrets/key.pem" \
-        -in "$work/certificate.pem" -passout env:QVDORVAXU_SIGN_PASSWORD 2>>"$work/openssl.log" ||
+        -in "$work/certificate.pem" -passout env:QVDORVAXU_SIGN_PASSWORD 2>>"$work/openssl.log"; } ||
     { echo "FAILED: making the test certificate"; cat "$work/openssl.log"; exit 1; }
 
 # Nothing answers on port 1 of this machine: the time-stamp server is not

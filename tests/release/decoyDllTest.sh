@@ -24,14 +24,16 @@ failed=0
 expect() {
     local code=$1 text=$2 output actual
     shift 2
-    output=$(cd "$work/current" && "${run[@]}" "$work/program/$@" 2>&1 </dev/null)
+    local program=$work/program/$1
+    shift
+    output=$(cd "$work/current" && "${run[@]}" "$program" "$@" 2>&1 </dev/null)
     actual=$?
     output=${output//$'\r'/}
     if [ "$actual" -ne "$code" ] || [[ "$output" != *"$text"* ]]; then
-        echo "FAILED: $* (exit code $actual, expected $code and \"$text\"):"
+        echo "FAILED: ${program##*/} $* (exit code $actual, expected $code and \"$text\"):"
         printf '%s\n' "$output"
         failed=1
-    elif [[ "$output" == *'\current\'* || "$output" == *'\onPath\'* ]]; then
+    elif [[ "$output" == *"\\current\\"* || "$output" == *"\\onPath\\"* ]]; then
         echo "FAILED: a decoy was loaded: $output"
         failed=1
     fi

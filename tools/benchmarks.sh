@@ -6,10 +6,12 @@
 # simulated chassis of 1 to 256 modules against two floors, memory across
 # load cycles against a control library, and the readers' latency while a
 # refresh waits for a module. Each run's text and its JSON go side by side
-# into one folder, build/benchmarks/<UTC time>/ unless --out says otherwise:
-# Google Benchmark's JSON for the native ones, the same shape for the
-# Windows ones (tests/benchmarks/benchmarkJson.h). Compare two runs with
-# tools/compare-benchmarks.py OLD NEW. Not part of the test command.
+# into one folder, build/benchmarks/<UTC time>/ unless --out says otherwise,
+# in Google Benchmark's JSON format, the Windows ones' too
+# (tests/benchmarks/benchmarkJson.h), every repetition with its aggregates.
+# Compare two runs' times with Google Benchmark's compare.py, their counters
+# with tools/compare-counters.py OLD NEW (HACKING.md). Not part of the test
+# command.
 # usage: tools/benchmarks.sh [--out DIR]
 # Exit codes: 0 all ran, 2 bad usage, otherwise that of the build or the
 # benchmark that failed.
@@ -17,7 +19,7 @@ set -euo pipefail
 out=
 case "${1:-}" in
 --help | -h)
-    sed -n '3,14p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '3,16p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
     ;;
 --out)
@@ -56,7 +58,7 @@ tools/build-preset.sh linux qvtracebenchmark qvrefreshbenchmark qvlatencybenchma
 for benchmark in trace refresh latency chassisreader; do
     run "native-$benchmark" "build/linux/bin/qv${benchmark}benchmark" \
         --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-        --benchmark_report_aggregates_only=true --benchmark_color=false \
+        --benchmark_display_aggregates_only=true --benchmark_color=false \
         --benchmark_out="$out/native-$benchmark.json" --benchmark_out_format=json
 done
 

@@ -18,12 +18,13 @@
 # read the host tool's JSON; promtool checks qvpxie metrics' output and
 # tests the alerting rules (Debian has no package of promtool alone: its
 # prometheus brings the server too, about 100 MB, and on a machine run by
-# systemd starts it; `systemctl disable --now prometheus` stops it);
-# Python also compares benchmark runs. The Windows binaries are built by
+# systemd starts it; `systemctl disable --now prometheus` stops it). The Windows binaries are built by
 # clang 16 and linked by lld 16 in MinGW mode (clang-16, lld-16), whose
 # LLVM tools (llvm-16: llvm-windres, llvm-ar, llvm-readobj,
 # llvm-symbolizer, llvm-pdbutil) compile their resources and check their
-# hardening and PDBs.
+# hardening and PDBs. shellcheck checks the shell scripts; Google
+# Benchmark's compare.py (libbenchmark-tools) and the SciPy it needs
+# compare benchmark runs.
 # Uses sudo when not run as root.
 set -euo pipefail
 
@@ -31,7 +32,8 @@ packages=(cmake ninja-build g++ googletest libgmock-dev libbenchmark-dev clang-t
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-x86-64-dev
     wine wine64 wine32:i386 wine64-preloader wine32-preloader:i386 util-linux
     clang libclang-rt-dev llvm valgrind lld clang-format python3 unzip pkgconf osslsigncode
-    openssl strace git jq prometheus clang-16 lld-16 llvm-16)
+    openssl strace git jq prometheus clang-16 lld-16 llvm-16 shellcheck libbenchmark-tools
+    python3-scipy)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -74,7 +74,7 @@ while [ $# -gt 0 ]; do
     --reuse) reuse=true ;;
     --timestamp-optional) timestampOptional=true ;;
     --sign | --timestamp | --output)
-        [ $# -ge 2 ] && [ -n "$2" ] || refuse "$1 needs a value"
+        { [ $# -ge 2 ] && [ -n "$2" ]; } || refuse "$1 needs a value"
         case "$1" in
         --sign) pfx=$2 ;;
         --timestamp) timestamp=$2 ;;
@@ -161,8 +161,8 @@ build() {
         tools/build-preset.sh "$preset" "$@" || exit 1
         return
     fi
-    cmake --preset "$preset" -B "$work/$preset" >"$work/$preset.log" 2>&1 &&
-        cmake --build "$work/$preset" --target "$@" >>"$work/$preset.log" 2>&1 ||
+    { cmake --preset "$preset" -B "$work/$preset" >"$work/$preset.log" 2>&1 &&
+        cmake --build "$work/$preset" --target "$@" >>"$work/$preset.log" 2>&1; } ||
         { tail -n 40 "$work/$preset.log"; exit 1; }
 }
 build win64 qvdorvaxu qvpxie qvmsvcimportlibrary qvsimulator
@@ -268,6 +268,7 @@ revision=$(sed -n 's/^#define QV_SOURCE_REVISION "\(.*\)"$/\1/p' \
     "$work/win64/include/qvSourceRevision.h")
 tools/release/spdxDocument.py --root "$root" --version "$version" --revision "$revision" \
     --source . "${linked[@]}" >"$root/qvdorvaxu.spdx.json"
+# shellcheck disable=SC2094 # find leaves out the SHA256SUMS that it writes
 (cd "$root" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort |
     xargs -d '\n' sha256sum >SHA256SUMS)
 tools/release/deterministicZip.py "$zip" "$work" "$name"

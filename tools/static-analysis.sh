@@ -1,47 +1,67 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Static analysis of the product code: clang-tidy (checks in .clang-tidy) on
-# the portable code with the native build's flags and on platform/win32 with
-# the x64 cross build's, then cppcheck. Exits non-zero on any finding.
+# Static analysis of the product code (quarks protons trace source platform):
+# clang-tidy (checks in .clang-tidy) through run-clang-tidy over the compile
+# databases of the builds, each file once, with the flags of the build it is
+# compiled in (the portable code with the native build's, the Windows-only
+# files with the x64 cross build's), then cppcheck. Exits non-zero on any
+# finding.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 # shellcheck source=tools/need-tools.sh
 . tools/need-tools.sh
-needTools cmake ninja:ninja-build clang-tidy cppcheck \
-    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+needTools cmake ninja:ninja-build jq run-clang-tidy:clang-tidy cppcheck
 
-for preset in linux win64; do
-    [ -f "build/$preset/compile_commands.json" ] || cmake --preset "$preset" >/dev/null || exit 1
+# The builds whose compile databases are read; each product file is analysed
+# once, with the flags of the first of them that compiles it.
+presets=(linux win64)
+for preset in "${presets[@]}"; do
+    cmake --preset "$preset" >/dev/null || exit 1
 done
 
-portable=$(ls quarks/*.cpp protons/*/*.cpp protons/*/*/*.cpp trace/*.cpp source/*.cpp |
-    grep -v '^source/dllMain.cpp$')
-windows="platform/win32/*.cpp source/dllMain.cpp"
+# Its standard input with every character that a regular expression reads
+# as an operator escaped.
+escape() {
+    sed 's/[][\.*^$+?(){}|]/\\&/g'
+}
+root=$(escape <<<"$PWD")
+# The product code's files of a build's compile database, one a line.
+productFiles() {
+    jq -r '.[].file' "build/$1/compile_commands.json" | sort -u |
+        grep -E "^$root/(quarks|protons|trace|source|platform)/"
+}
+# The files of a list as run-clang-tidy's path patterns, each matching it alone.
+pathPatterns() {
+    escape <"$1" | sed 's/^/^/; s/$/$/'
+}
 status=0
-# One file per run: clang-tidy 14 reports false va_list findings when one
-# process analyses several files in a row.
-printf '%s\n' $portable | xargs -P "$(nproc)" -n 1 clang-tidy -p build/linux --quiet \
-    >build/clang-tidy.log 2>&1 || status=1
-# The cross compiler's C++ and Windows header directories, for clang to
-# parse as it does (its own compiler headers are clang's business).
-system_includes=$(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
-    sed -n '/#include <...> search starts here/,/End of search list/p' | grep '^ /' |
-    grep -v '/include$\|/include-fixed$' | sed 's|^ |--extra-arg=-isystem|')
-system_includes="$system_includes --extra-arg=-isystem/usr/x86_64-w64-mingw32/include"
-# The Windows build's compile commands without the options of clang 16
-# that clang-tidy 14 does not know (Control Flow Guard, CodeView, __FILE__).
-mkdir -p build/clang-tidy-win64
-sed -e 's/ -mguard=cf//g' -e 's/ -gno-codeview-command-line//g' -e 's/ -fno-file-reproducible//g' \
-    build/win64/compile_commands.json >build/clang-tidy-win64/compile_commands.json
-printf '%s\n' $windows | xargs -P "$(nproc)" -n 1 clang-tidy -p build/clang-tidy-win64 --quiet \
-    --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
-    --extra-arg=-Wno-unknown-warning-option $system_includes \
-    >>build/clang-tidy.log 2>&1 || status=1
+taken=build/analysis-files.txt
+rm -f build/clang-tidy.log "$taken"
+touch "$taken"
+for preset in "${presets[@]}"; do
+    files=build/analysis-$preset.txt
+    productFiles "$preset" | comm -23 - "$taken" >"$files"
+    sort -u -o "$taken" "$taken" "$files"
+    mapfile -t patterns < <(pathPatterns "$files")
+    mapfile -t arguments < <(sed 's/^/-extra-arg=/' "build/$preset/analysisArguments.txt")
+    [ ${#patterns[@]} -gt 0 ] || { echo "clang-tidy: no product code in build/$preset"; exit 1; }
+    # The compile commands without the options of clang 16 that clang-tidy
+    # 14 does not know (Control Flow Guard, CodeView, __FILE__'s slashes).
+    database=build/analysis-$preset
+    mkdir -p "$database"
+    sed -e 's/ -mguard=cf//g' -e 's/ -gno-codeview-command-line//g' \
+        -e 's/ -fno-file-reproducible//g' "build/$preset/compile_commands.json" \
+        >"$database/compile_commands.json"
+    run-clang-tidy -quiet -j "$(nproc)" -p "$database" "${arguments[@]}" "${patterns[@]}" \
+        >>build/clang-tidy.log 2>&1 || status=1
+done
 if [ $status -ne 0 ]; then
-    grep -E 'warning:|error:' build/clang-tidy.log | sort -u
+    # run-clang-tidy has clang-tidy colour its output.
+    sed 's/\x1b\[[0-9;]*m//g' build/clang-tidy.log | grep -E 'warning:|error:' |
+        sed "s|^$PWD/||" | sort -u
     echo "clang-tidy: findings above"
 else
-    echo "clang-tidy: clean"
+    echo "clang-tidy: clean ($(wc -l <"$taken") files)"
 fi
 
 # cppcheck on the same code; the library's own configuration of what is

@@ -32,6 +32,7 @@ if ! tools/build-preset.sh linux qvunittests; then
     exit 1
 fi
 
+# shellcheck disable=SC2054 # the commas separate values of valgrind's options
 options=(--tool=memcheck --error-exitcode=99 --track-origins=yes --num-callers=30
     --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect)
 program=(build/linux/bin/qvunittests --gtest_brief=1 "${arguments[@]}")
@@ -55,4 +56,4 @@ if [ "$status" -ne 0 ] || [ -n "$bad" ]; then
     echo "FAILED: valgrind (exit $status) ${bad:+in $bad}"
     exit 1
 fi
-echo "valgrind: no memory error, no leak in $(ls "$logs" | wc -l) processes"
+echo "valgrind: no memory error, no leak in $(find "$logs" -name '*.log' | wc -l) processes"

@@ -43,6 +43,7 @@ fi
 
 # One prefix's session; the prefixes' sessions start side by side (a new
 # prefix is made first, which takes a while).
+# shellcheck disable=SC2317 # called by name, as "$action"
 start() {
     if ! "$0" new "$1" 64 cmd.exe /c exit </dev/null >"$1.session.log" 2>&1; then
         echo "cannot start a Wine session in $1 (see $1.session.log)" >&2
@@ -50,6 +51,7 @@ start() {
     fi
     echo "Wine session started in $1"
 }
+# shellcheck disable=SC2317 # called by name, as "$action"
 end() {
     WINEPREFIX=$1 "$wineserver" -k >/dev/null 2>&1
     WINEPREFIX=$1 "$wineserver" -w

@@ -103,8 +103,16 @@ static void report(double* times[kContenders], double* ratios[kContenders], int 
                    unsigned int modules, tQvJson* json) {
     static const char* const kAggregates[3] = {"median", "min", "max"};
     double medians[kContenders];
+    char runName[64];
     int i;
     int round;
+    for (i = 0; i < kContenders; ++i) {
+        snprintf(runName, sizeof runName, "GetCount/%u/%s", modules, kIds[i]);
+        for (round = 0; round < rounds; ++round) {
+            qvJsonIteration(json, runName, i, rounds, round, 1, times[i][round] * 1e6, "us",
+                            "\"us_per_module\": %.3f", times[i][round] * 1e6 / modules);
+        }
+    }
     for (i = 1; i < kContenders; ++i) {
         for (round = 0; round < rounds; ++round) {
             ratios[i][round] = times[0][round] / times[i][round];
@@ -123,19 +131,14 @@ static void report(double* times[kContenders], double* ratios[kContenders], int 
         figures[2] = times[i][rounds - 1];
         printf("  %-30s %9.3f ms %8.1f us per module\n", kNames[i], medians[i] * 1e3,
                medians[i] * 1e6 / modules);
+        snprintf(runName, sizeof runName, "GetCount/%u/%s", modules, kIds[i]);
         for (a = 0; a < 3; ++a) {
-            char name[64];
-            snprintf(name, sizeof name, "GetCount/%u/%s_%s", modules, kIds[i], kAggregates[a]);
-            qvJsonEntry(json, name,
-                        "\"run_name\": \"GetCount/%u/%s\", \"run_type\": \"aggregate\", "
-                        "\"aggregate_name\": \"%s\", \"repetitions\": %d, \"real_time\": %.3f, "
-                        "\"time_unit\": \"us\", \"us_per_module\": %.3f",
-                        modules, kIds[i], kAggregates[a], rounds, figures[a] * 1e6,
-                        figures[a] * 1e6 / modules);
+            qvJsonAggregate(json, runName, kAggregates[a], 0, i, rounds, figures[a] * 1e6, "us",
+                            "\"us_per_module\": %.3f", figures[a] * 1e6 / modules);
         }
     }
     for (i = 1; i < kContenders; ++i) {
-        char name[64];
+        char aggregateName[32];
         const double q1 = quantile(ratios[i], rounds, 0.25);
         const double q3 = quantile(ratios[i], rounds, 0.75);
         const double inRound = median(ratios[i], rounds);
@@ -143,12 +146,13 @@ static void report(double* times[kContenders], double* ratios[kContenders], int 
                "%.3f-%.3fx)%s\n",
                i == 1 ? "same calls" : "fewest calls", medians[0] / medians[i], inRound, q1, q3,
                i == 1 ? "; target: at most 1.10x" : "");
-        snprintf(name, sizeof name, "GetCount/%u/qvdorvaxu_over_%s", modules, kIds[i]);
-        qvJsonEntry(json, name,
-                    "\"run_name\": \"%s\", \"run_type\": \"ratio\", \"repetitions\": %d, "
-                    "\"ratio\": %.4f, \"round_ratio_median\": %.4f, \"round_ratio_q1\": %.4f, "
-                    "\"round_ratio_q3\": %.4f",
-                    name, rounds, medians[0] / medians[i], inRound, q1, q3);
+        /* A statistic of the library's rounds, a ratio of times. */
+        snprintf(runName, sizeof runName, "GetCount/%u/%s", modules, kIds[0]);
+        snprintf(aggregateName, sizeof aggregateName, "over_%s", kIds[i]);
+        qvJsonAggregate(json, runName, aggregateName, 1, 0, rounds, medians[0] / medians[i], "us",
+                        "\"round_ratio_median\": %.4f, \"round_ratio_q1\": %.4f, "
+                        "\"round_ratio_q3\": %.4f",
+                        inRound, q1, q3);
     }
 }
 

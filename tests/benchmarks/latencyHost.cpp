@@ -59,6 +59,7 @@ double microsecondsBetween(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
 
 struct tFigures {
     const char* exportName;
+    double mean;
     double median;
     double p99;
     double max;
@@ -90,9 +91,13 @@ std::vector<tFigures> measure(const char* const (&exportNames)[kExports], int ca
     for (int which = 0; which < kExports; ++which) {
         std::vector<double>& sorted = samples[which];
         std::sort(sorted.begin(), sorted.end());
-        figures.push_back({exportNames[which], sorted[sorted.size() / 2],
-                           sorted[(sorted.size() * 99 + 99) / 100 - 1], sorted.back(),
-                           failed[which]});
+        double sum = 0;
+        for (double sample : sorted) {
+            sum += sample;
+        }
+        figures.push_back({exportNames[which], sum / static_cast<double>(sorted.size()),
+                           sorted[sorted.size() / 2], sorted[(sorted.size() * 99 + 99) / 100 - 1],
+                           sorted.back(), failed[which]});
     }
     return figures;
 }
@@ -161,19 +166,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvlatencyhost: cannot write %s\n", jsonPath);
         return 2;
     }
-    for (const tFigures& f : figures) {
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const tFigures& f = figures[i];
         std::printf("%s host, %s while a refresh waits 1000 ms for a module: %d calls, median "
                     "%.1f us, p99 %.1f us, max %.1f us (target p99 < %.0f us: %s)%s\n",
                     host, f.exportName, calls, f.median, f.p99, f.max, kTargetP99Microseconds,
                     f.p99 < kTargetP99Microseconds ? "met" : "missed",
                     f.failed ? "; some calls FAILED" : "");
-        // The median as the time, as the native latency benchmark's counters.
+        // As the native latency benchmark writes it: the mean time per call,
+        // and the median, 99th percentile and maximum as counters.
         const std::string name = std::string("latency/") + f.exportName;
-        qvJsonEntry(&json, name.c_str(),
-                    "\"run_name\": \"%s\", \"run_type\": \"iteration\", \"iterations\": %d, "
-                    "\"real_time\": %.3f, \"time_unit\": \"us\", \"median_us\": %.3f, "
-                    "\"p99_us\": %.3f, \"max_us\": %.3f, \"failed\": %d",
-                    name.c_str(), calls, f.median, f.median, f.p99, f.max, f.failed ? 1 : 0);
+        qvJsonIteration(&json, name.c_str(), static_cast<int>(i), 1, 0, calls, f.mean, "us",
+                        "\"median_us\": %.3f, \"p99_us\": %.3f, \"max_us\": %.3f, "
+                        "\"error_occurred\": %s",
+                        f.median, f.p99, f.max, f.failed ? "true" : "false");
         ok = ok && !f.failed;
     }
     FreeLibrary(library);

@@ -3,7 +3,8 @@
  * Memory across load cycles: loads a DLL, scans the chassis through its
  * PXISA_PeripheralModule_GetCount (or not), unloads it, CYCLES times, and
  * prints what the process's heaps hold, its committed private memory, its
- * working set and its handles grew by per cycle, after a warm-up. Run with qvdorvaxu.dll and with
+ * working set and its handles grew by per cycle, after a warm-up (its JSON also has the time a
+ * cycle takes). Run with qvdorvaxu.dll and with
  * the control library (controlLibrary.c), which makes the same SetupAPI calls on the same schedule:
  * what both leave is not the library's. This program itself imports nothing but KERNEL32 and the C
  * runtime, so that every system DLL the scanning DLL brings in is unloaded with it.
@@ -115,6 +116,10 @@ int main(int argc, char** argv) {
     const char* jsonPath;
     tHeld before;
     tHeld after;
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER end;
+    double microseconds;
     double heap;
     double committed;
     double workingSet;
@@ -143,12 +148,16 @@ int main(int argc, char** argv) {
         }
     }
     before = measure();
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     for (i = 0; i < cycles; ++i) {
         if (!cycle(library, scan)) {
             return 1;
         }
     }
+    QueryPerformanceCounter(&end);
     after = measure();
+    microseconds = (double)(end.QuadPart - start.QuadPart) * 1e6 / (double)frequency.QuadPart;
     heap = (after.heapBytes - before.heapBytes) / 1024.0 / cycles;
     committed = (after.committedBytes - before.committedBytes) / 1024.0 / cycles;
     workingSet = (after.workingSet - before.workingSet) / 1024.0 / cycles;
@@ -162,11 +171,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "qvloadcycles: cannot write %s\n", jsonPath);
         return 2;
     }
-    qvJsonEntry(&json, name,
-                "\"run_name\": \"%s\", \"run_type\": \"iteration\", \"iterations\": %d, "
-                "\"heap_kb_per_cycle\": %.3f, \"committed_kb_per_cycle\": %.3f, "
-                "\"working_set_kb_per_cycle\": %.3f, \"handles_per_cycle\": %.3f",
-                name, cycles, heap, committed, workingSet, handles);
+    /* The time per cycle, and what a cycle left, as counters. */
+    qvJsonIteration(&json, name, 0, 1, 0, cycles, microseconds / cycles, "us",
+                    "\"heap_kb_per_cycle\": %.3f, \"committed_kb_per_cycle\": %.3f, "
+                    "\"working_set_kb_per_cycle\": %.3f, \"handles_per_cycle\": %.3f",
+                    heap, committed, workingSet, handles);
     if (!qvEndJson(&json)) {
         fprintf(stderr, "qvloadcycles: cannot write %s\n", jsonPath);
         return 2;

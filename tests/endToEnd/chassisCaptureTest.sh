@@ -144,15 +144,13 @@ grep -qF '"requests": { "0x226004": "fail:0xC0000185", "0x226008": "fail:0x80000
 grep -qF '"status": -52003' "$work/failing.original" ||
     fail "failing: the DLL's scans did not fail"
 roundTrip names "$work/names.json"
-grep -qF "\"manufacturer\": \"Northwind$cjk\"" "$work/names.1.json" &&
-    grep -qF "\"device\": \"DMM$smiles\"" "$work/names.1.json" ||
+{ grep -qF "\"manufacturer\": \"Northwind$cjk\"" "$work/names.1.json" &&
+    grep -qF "\"device\": \"DMM$smiles\"" "$work/names.1.json"; } ||
     fail "names: the capture does not keep every unit of the names"
 # Every pair found, named as the drivers report them, each with its module.
 found=$(head -n 1 "$work/names.replay" | jq -r '.pairs[] | "\(.manufacturer) / \(.device): \(.count)"')
-expected="Northwind$cjk / DMM$smiles: 1
-"$'\xe6\x9d\xb1\xe4\xba\xac'" / X: 1
-"$'\xe5\xa4\xa7\xe9\x98\xaa'" / X: 1
-"$'\xce\xa9mega \xc3\xa9 / \xce\x94-2'": 1"
+expected=$(printf '%s\n' "Northwind$cjk / DMM$smiles: 1" $'\xe6\x9d\xb1\xe4\xba\xac / X: 1' \
+    $'\xe5\xa4\xa7\xe9\x98\xaa / X: 1' $'\xce\xa9mega \xc3\xa9 / \xce\x94-2: 1')
 [ "$found" = "$expected" ] || fail "names: the pairs are $found"
 # A host passes the names as the library holds them, the long ones cut to
 # 255 bytes (9 + 82 three-byte characters; 3 + 63 four-byte ones): qvpxie,
@@ -187,8 +185,8 @@ if setupRun install "$work/leftOut.json" >"$work/install.log" 2>&1; then
         fail "left out: the capture does not hold the other module"
     run "$qvpxie" --json capture "$work/leftOut.2.json" >"$work/capture.out" 2>/dev/null
     code=$?
-    jq -e '.exitCode == 1 and .modules == 1 and (.unread | length) == 1' "$work/capture.out" \
-        >/dev/null && [ "$code" -eq 1 ] || fail "left out: --json capture exits with $code:" \
+    { jq -e '.exitCode == 1 and .modules == 1 and (.unread | length) == 1' "$work/capture.out" \
+        >/dev/null && [ "$code" -eq 1 ]; } || fail "left out: --json capture exits with $code:" \
         "$(cat "$work/capture.out")"
     run "$qvpxie" capture "$work/no such folder/c.json" >/dev/null 2>"$work/capture.err"
     code=$?

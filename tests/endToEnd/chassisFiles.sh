@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Chassis description files of many modules, for the chassis scripts and
 # the benchmarks (sourced).
 

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Shared by the chassis scripts of tests/endToEnd, sourced with their
 # arguments PREFIX BITS QVPXIE QVSIM_SETUP: running the host tool and the
 # installer in the test prefix, a work folder, and checking steps.
 prefix=$(realpath -m "$1")
 bits=$2
+# shellcheck disable=SC2034 # for the scripts that source this
 qvpxie=$3
 setup=$4
 work=$(mktemp -d)

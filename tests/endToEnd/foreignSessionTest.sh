@@ -14,7 +14,7 @@ qvpxie=$3
 setup=$4
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 wine=${QV_WINE_DIR:-/usr/lib/wine}
-export WINEPREFIX=$prefix WINEDEBUG=-all DISPLAY= LC_ALL=C.UTF-8
+export WINEPREFIX=$prefix WINEDEBUG=-all DISPLAY='' LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap '"$wine/wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 failed=0

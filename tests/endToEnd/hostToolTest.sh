@@ -205,10 +205,10 @@ expectJson "capture into a folder that is not there" 3 -- \
     run "$qvpxie" --json capture 'C:\nodir\x.json'
 expectJson "doctor of a failing chassis" 1 -- run "$qvpxie" --json doctor
 for command in "count ACME X-1" "list ACME X-1" "list" "pairs" "info 1" "watch ACME X-1" "metrics"; do
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the command's words, split on purpose
     expectJson "$command, the scan failing" "$([ "${command%% *}" = watch ] && echo 0 || echo 1)" -- \
         run "$qvpxie" --json --for 1 $command
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the command's words, split on purpose
     expectJson "$command, no DLL" 3 -- run "$qvpxie" --json --dll no-such.dll $command
 done
 expectJson "--version" 0 -- run "$qvpxie" --json --version
@@ -241,9 +241,9 @@ expect "wrong usage points to --help" 2 stderr~ "qvpxie --help lists the command
     run "$qvpxie" count A
 # The usage message names what is wrong; with --json it is the JSON reason.
 while IFS='|' read -r reason arguments; do
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the case's arguments, split on purpose
     expect "usage: $reason" 2 stderr~ "qvpxie: $reason" -- run "$qvpxie" $arguments
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the case's arguments, split on purpose
     expect "usage in JSON: $reason" 2 stdout= "{\"exitCode\": 2, \"reason\": \"${reason//\"/\\\"}\"}" -- \
         run "$qvpxie" --json $arguments
 done <<'CASES'

@@ -31,20 +31,20 @@ root=$work/unpacked/$name
 version=${name#qvdorvaxu-}
 version=${version%-windows}
 
-layout="CHANGELOG.md LICENSE README.md SHA256SUMS THIRD-PARTY-NOTICES.txt qvdorvaxu.spdx.json
+layout=(CHANGELOG.md LICENSE README.md SHA256SUMS THIRD-PARTY-NOTICES.txt qvdorvaxu.spdx.json
     alerts/qvdorvaxu.rules.yml
     examples/CMakeLists.txt examples/listModules.c
     examples/moduleProperties.c include/qvdorvaxu.h include/qvdorvaxuVersion.h
     lib/cmake/qvdorvaxu/qvdorvaxuConfig.cmake lib/cmake/qvdorvaxu/qvdorvaxuConfigVersion.cmake
     simulator/README.md simulator/default.json simulator/qvsim-setup.exe
-    simulator/qvsim-setup.pdb simulator/qvsim.sys simulator/qvsim.pdb"
+    simulator/qvsim-setup.pdb simulator/qvsim.sys simulator/qvsim.pdb)
 for architecture in x64 x86; do
     for file in qvdorvaxu.dll qvdorvaxu.pdb qvdorvaxu.lib libqvdorvaxu.dll.a qvpxie.exe \
         qvpxie.pdb pkgconfig/qvdorvaxu.pc; do
-        layout="$layout $architecture/$file"
+        layout+=("$architecture/$file")
     done
 done
-diff <(printf '%s\n' $layout | sort) <(cd "$work/unpacked" && find . -type f | sed "s|^\./$name/||" | sort)
+diff <(printf '%s\n' "${layout[@]}" | sort) <(cd "$work/unpacked" && find . -type f | sed "s|^\./$name/||" | sort)
 result $? "the package holds what the README lists, under $name/"
 (cd "$root" && sha256sum --quiet -c SHA256SUMS &&
     diff <(find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort) <(cut -d' ' -f3 SHA256SUMS | sort))
@@ -57,7 +57,8 @@ result $? "the bill of materials describes the package"
 # name anywhere.
 for readme in README.md simulator/README.md; do
     folder=$(dirname "$root/$readme")
-    missing=$(sed '/^```/,/^```/d' "$root/$readme" | grep -o '`[^`]*`' | tr -d '`' |
+    # shellcheck disable=SC2016 # the backquotes are Markdown's, not commands
+    unlisted=$(sed '/^```/,/^```/d' "$root/$readme" | grep -o '`[^`]*`' | tr -d '`' |
         grep -E '^[A-Za-z0-9_.][A-Za-z0-9_./*-]*$' | grep -E '/|\.[a-z]+$' | sort -u |
         while read -r path; do
             if [[ "$path" == */* ]]; then
@@ -66,21 +67,22 @@ for readme in README.md simulator/README.md; do
                 [ -n "$(find "$root" -name "$path" -print -quit)" ] || echo "$path"
             fi
         done)
-    [ -z "$missing" ]
-    result $? "$readme names only what the package holds (not: $(echo $missing))"
+    [ -z "$unlisted" ]
+    result $? "$readme names only what the package holds (not: ${unlisted//$'\n'/ })"
 done
 
 # The kit README's commands as written, in its folder, with Debian's wine,
 # for a user whose home holds no Wine prefix yet.
+# shellcheck disable=SC2016 # the backquotes are Markdown's, not commands
 sed -n '/^```sh$/,/^```$/{/^```/d;p}' "$root/simulator/README.md" >"$work/kitCommands"
-rm -rf "$work/home"
+rm -rf "${work:?}/home"
 mkdir -p "$work/home"
 kitRun=$(cd "$root/simulator" && export HOME="$work/home" WINEDEBUG=-all DISPLAY= &&
     unset WINEPREFIX && timeout 300 bash -e "$work/kitCommands" 2>&1 </dev/null)
 code=$?
 # A run cut short leaves its session's server; it goes with the home.
 WINEPREFIX="$work/home/.wine-qvsim" wineserver -k 2>/dev/null
-rm -rf "$work/home"
+rm -rf "${work:?}/home"
 [ $code -eq 0 ] && [ "$(wc -l <"$work/kitCommands")" -ge 3 ] &&
     grep -q "ACME / X-1: 3 modules" <<<"$kitRun"
 result $? "the kit README's commands work as written (exit code $code): $(tr '\n' ';' <"$work/kitCommands")"
@@ -133,7 +135,8 @@ done
 for pair in x64:x86_64 x86:i686; do
     IFS=: read -r architecture compiler <<<"$pair"
     flags=$(PKG_CONFIG_LIBDIR="$root/$architecture/pkgconfig" pkg-config --cflags --libs qvdorvaxu) &&
-        "$compiler-w64-mingw32-gcc" -Werror "$root/examples/moduleProperties.c" $flags \
+        read -ra flagWords <<<"$flags" &&
+        "$compiler-w64-mingw32-gcc" -Werror "$root/examples/moduleProperties.c" "${flagWords[@]}" \
             -o "$work/pkgconfig-$architecture.exe"
     result $? "the $architecture pkg-config file links an example: $flags"
 done

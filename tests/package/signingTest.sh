@@ -36,11 +36,11 @@ trap 'rm -rf "$secrets"; [ -z "$server" ] || kill "$server"' EXIT
 
 QVDORVAXU_SIGN_PASSWORD=$(openssl rand -hex 16)
 export QVDORVAXU_SIGN_PASSWORD
-openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -keyout "$secrets/key.pem" \
+{ openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -keyout "$secrets/key.pem" \
     -out "$work/certificate.pem" -subj "/CN=ACME Instruments test signing" \
     -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature 2>"$work/openssl.log" &&
     openssl pkcs12 -export -out "$secrets/test.pfx" -inkey "$secrets/key.pem" \
-        -in "$work/certificate.pem" -passout env:QVDORVAXU_SIGN_PASSWORD 2>>"$work/openssl.log" ||
+        -in "$work/certificate.pem" -passout env:QVDORVAXU_SIGN_PASSWORD 2>>"$work/openssl.log"; } ||
     { echo "FAILED: making the test certificate"; cat "$work/openssl.log"; exit 1; }
 # The files below the given folders that hold the password.
 holders() {
@@ -61,6 +61,7 @@ result $? "an unreachable time-stamp server fails the package (exit code $code) 
 # The test's own time-stamp server. qvpxie's source touched: its compiler
 # and linker run too.
 coproc timestamps { exec tests/package/timestampServer.py "$work/tsa"; }
+# shellcheck disable=SC2154 # coproc sets timestamps_PID
 server=$timestamps_PID
 read -r port <&"${timestamps[0]}"
 touch qvpxie/versionReport.cpp

@@ -38,8 +38,8 @@ for file in share/doc/qvdorvaxu/LICENSE share/doc/qvdorvaxu/THIRD-PARTY-NOTICES.
 done
 read -r includes libraries library < <(PKG_CONFIG_LIBDIR="$work/prefix/lib/pkgconfig" \
     pkg-config --cflags --libs qvdorvaxu)
-[ "$(realpath -m "${includes#-I}")" = "$work/prefix/include" ] &&
-    [ "$(realpath -m "${libraries#-L}")" = "$work/prefix/lib" ] && [ "$library" = -lqvdorvaxu ] ||
+{ [ "$(realpath -m "${includes#-I}")" = "$work/prefix/include" ] &&
+    [ "$(realpath -m "${libraries#-L}")" = "$work/prefix/lib" ] && [ "$library" = -lqvdorvaxu ]; } ||
     fail "pkg-config gives: $includes $libraries $library"
 # DIR TOOLCHAIN [CMAKE ARGUMENT...]
 configure() {

@@ -64,7 +64,7 @@ expect() {
     output=${output//$'\r'/}
     # Wine names a DLL found by a search as the importer spelled it.
     markers=$(cd "$work" && find . \( -name '*.loaded' -o -name '*.called' \) | sed 's|^\./||' |
-        tr 'A-Z' 'a-z' |
+        tr '[:upper:]' '[:lower:]' |
         while read -r marker; do
             [[ " $tolerated " == *" $marker "* ]] || echo "$marker"
         done | sort | paste -sd ' ')
@@ -103,7 +103,7 @@ for decoy in "$decoys"/*.dll; do
     [ "$(basename "$decoy")" = qvdorvaxu.dll ] || systemDecoys+=("$decoy")
 done
 for binary in "$dll" "$qvpxie" "${shippedPrograms[@]}"; do
-    imports=$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+    imports=$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
     [ -n "$imports" ] || fail "$binary: no import table found"
     for name in $imports; do
         [[ "$knownDlls" == *" ${name%.dll} "* ]] && continue
@@ -132,7 +132,7 @@ for program in "${shippedPrograms[@]}"; do
 done
 # The control: a program that imports the decoys' DLLs and calls them.
 called=$(for name in $("$objdump" -p "$control" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-    tr 'A-Z' 'a-z' | sort); do
+    tr '[:upper:]' '[:lower:]' | sort); do
     [ -e "$work/planted/$name" ] && echo "planted/$name.called"
 done | paste -sd ' ')
 [ -n "$called" ] || fail "$(basename "$control") imports none of the decoys"

@@ -66,7 +66,7 @@ for image in "$@"; do
         fi
     fi
 
-    imports=$("$readobj" --coff-imports "$image" | sed -n 's/^  Name: //p' | tr 'A-Z' 'a-z')
+    imports=$("$readobj" --coff-imports "$image" | sed -n 's/^  Name: //p' | tr '[:upper:]' '[:lower:]')
     for dll in $imports; do
         case "$dll" in
         libssp* | libgcc* | libstdc++* | libwinpthread*) fail "$name imports $dll" ;;

@@ -48,6 +48,7 @@ for pragma in "" -DQV_PACK_PRAGMA; do
     done
     for packing in "" -fpack-struct -fpack-struct=1 -fpack-struct=2 -fpack-struct=4 \
         -fpack-struct=8 -fpack-struct=16; do
+        # shellcheck disable=SC2206 # an empty packing or pragma is no flag
         flags=($packing $pragma)
         if [ "$packing" = -fpack-struct ]; then
             # GCC warns that the host's pragma has no effect: that one is

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by the tests of a build's identity. Defines:
 #   expectedRevision SOURCE   the commit the build of SOURCE must name, as git
 #                             sees it: 40 hex digits, "-dirty" after them when

@@ -13,6 +13,7 @@ source=$1
 build=$2
 version=$3
 shift 3
+# shellcheck source=tests/release/identity.sh
 . "$(dirname "$0")/identity.sh"
 failed=0
 fail() {

@@ -15,12 +15,16 @@ failed=0
 base=$(llvm-readobj-16 --file-headers "$dll" | sed -n 's/^  ImageBase: //p')
 exports=$(llvm-readobj-16 --coff-exports "$dll" |
     awk '/Name: / { name = $2 } /RVA: / { if (name != "") print name, $2; name = "" }')
-[ -n "$exports" ] && [ -n "$base" ] || { echo "FAILED: no exports read from $dll"; exit 1; }
+if [ -z "$exports" ] || [ -z "$base" ]; then
+    echo "FAILED: no exports read from $dll"
+    exit 1
+fi
 while read -r name rva; do
     address=$(printf '0x%x' $((base + rva)))
     answer=$(llvm-symbolizer-16 --obj="$dll" "$address")
     function=$(sed -n 1p <<<"$answer")
-    position=$(sed -n 2p <<<"$answer" | tr '\\' /)
+    position=$(sed -n 2p <<<"$answer")
+    position=${position//\\//}
     line=$(sed -n 's/.*:\([0-9][0-9]*\):[0-9]*$/\1/p' <<<"$position")
     # The definition: from the line that names the export at its start to
     # the first closing brace at the start of a line after it.

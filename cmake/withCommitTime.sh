@@ -9,6 +9,10 @@
 # usage: withCommitTime.sh EPOCH_FILE COMMAND...
 epochFile=$1
 shift
+# The compiler driver hands the linker every folder of LIBRARY_PATH, and lld
+# records its command line in the PDB: a builder's own folders would make
+# the bytes differ from machine to machine.
+unset LIBRARY_PATH
 if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ -s "$epochFile" ]; then
     SOURCE_DATE_EPOCH=$(cat "$epochFile")
 fi

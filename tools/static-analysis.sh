@@ -28,7 +28,7 @@ root=$(escape <<<"$PWD")
 # The product code's files of a build's compile database, one a line.
 productFiles() {
     jq -r '.[].file' "build/$1/compile_commands.json" | sort -u |
-        grep -E "^$root/(quarks|protons|trace|source|platform)/"
+        grep -E "^$root/(quarks|protons|trace|source|platform)/" | grep -v '\.S$' # no assembly
 }
 # The files of a list as run-clang-tidy's path patterns, each matching it alone.
 pathPatterns() {

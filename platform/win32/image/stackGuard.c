@@ -27,6 +27,8 @@
 #define QV_FAST_FAIL_STACK_COOKIE_CHECK_FAILURE 2 /* FAST_FAIL_... */
 #define QV_STATUS_STACK_BUFFER_OVERRUN 0xC0000409u
 
+/* The guard is a number the compiler keeps in a pointer. */
+/* NOLINTNEXTLINE(performance-no-int-to-ptr) */
 void* __stack_chk_guard = (void*)(UINT_PTR)QV_DEFAULT_GUARD;
 
 __attribute__((noreturn)) void __stack_chk_fail(void);
@@ -60,5 +62,6 @@ __attribute__((constructor(101), no_stack_protector)) static void seedStackGuard
     if (guard == (UINT_PTR)QV_DEFAULT_GUARD || guard == 0) {
         guard ^= (UINT_PTR)0x4711u;
     }
+    /* NOLINTNEXTLINE(performance-no-int-to-ptr): a number, as above */
     __stack_chk_guard = (void*)guard;
 }

@@ -14,6 +14,8 @@ __declspec(dllimport)
                                                 uintptr_t parameter2, uintptr_t parameter3,
                                                 uintptr_t parameter4);
 
+/* The guard is a number the compiler keeps in a pointer. */
+/* NOLINTNEXTLINE(performance-no-int-to-ptr) */
 void* __stack_chk_guard = (void*)(uintptr_t)0x00002B992DDFA232ull;
 
 __attribute__((noreturn)) void __stack_chk_fail(void);

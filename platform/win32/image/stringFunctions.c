@@ -26,6 +26,8 @@ void* memmove(void* target, const void* source, size_t count) {
     unsigned char* to = target;
     const unsigned char* from = source;
     if (to <= from || to >= from + count) {
+        /* The C library's own memcpy: there is no checked one to call. */
+        /* NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling) */
         return memcpy(target, source, count);
     }
     while (count-- > 0) {

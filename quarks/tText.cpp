@@ -28,15 +28,23 @@ tText& tText::operator=(tText&& other) noexcept {
 }
 
 bool tText::assign(const char* text) noexcept {
+    return assign(text, nullptr);
+}
+
+bool tText::assign(const char* text, const char* secondText) noexcept {
     const std::size_t newLength = text != nullptr ? std::strlen(text) : 0;
+    const std::size_t secondLength = secondText != nullptr ? std::strlen(secondText) : 0;
     char* copy = nullptr;
-    if (newLength != 0) {
-        copy = static_cast<char*>(nPlatform::allocatePrivate(newLength + 1));
+    // Both empty: no block; c_str() and second() give "".
+    if (newLength != 0 || secondLength != 0) {
+        copy = static_cast<char*>(nPlatform::allocatePrivate(newLength + secondLength + 2));
         if (copy == nullptr) {
             failed = true;
             return false;
         }
-        std::memcpy(copy, text, newLength + 1);
+        std::memcpy(copy, text != nullptr ? text : "", newLength + 1);
+        std::memcpy(copy + newLength + 1, secondText != nullptr ? secondText : "",
+                    secondLength + 1);
     }
     if (characters != nullptr) {
         nPlatform::freePrivate(characters);

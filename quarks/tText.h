@@ -24,9 +24,15 @@ public:
     // Replaces the text with a copy of `text` up to its NUL (a missing text
     // is taken as empty, which needs no memory); returns whether it did.
     bool assign(const char* text) noexcept;
+    // The same with a second text kept after the first one's NUL, in the same
+    // block: c_str() and size() give the first, second() the other.
+    bool assign(const char* text, const char* secondText) noexcept;
 
     const char* c_str() const noexcept { return characters != nullptr ? characters : ""; }
     std::size_t size() const noexcept { return length; }
+    const char* second() const noexcept {
+        return characters != nullptr ? characters + length + 1 : "";
+    }
     bool hasFailed() const noexcept { return failed; }
 
 private:

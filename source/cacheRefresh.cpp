@@ -34,7 +34,8 @@ tDeviceInfo buildDeviceInfo(tDeviceProxy& proxy, tStatus& status) noexcept {
 namespace {
 
 // Files a record per module that answers into `built`, which first gets
-// room for every module found: filing then needs no memory, and a refresh
+// room for every module found and their names: filing then needs no memory
+// unless the names are longer than the room made for them, and a refresh
 // without that room files nothing.
 void scanModules(tDeviceRecords& built, tStatus& status) noexcept {
     tArray<tDevice> descriptorList;

@@ -8,6 +8,7 @@
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/deviceScenario.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <regex>
@@ -200,6 +201,39 @@ TEST_F(CacheRefresh, aFailingRequestOfTheSecondModuleStopsTheRest) {
     // The third module is never opened, nor the second asked its device name.
     EXPECT_EQ(nSimulation::openedPaths(), (std::vector<std::string>{modulePath(0), modulePath(1)}));
     EXPECT_EQ(nSimulation::sentRequests().size(), 5u);
+    capture.takePieces();
+}
+
+// Names longer than the room a refresh makes for them beforehand: the room
+// grows as modules are filed, and when it cannot, the refresh stops there
+// with kStatusMemoryFull and publishes the modules filed before, as after
+// any failure. Every private allocation of the refresh fails in turn.
+TEST_F(CacheRefresh, longNamesGrowTheirRoomOrStopTheRefreshThere) {
+    const std::string tail(200, 'n');
+    const std::string spellings[] = {"ACME" + tail, "acme" + tail, "AcMe" + tail};
+    for (int i = 0; i < 3; ++i) {
+        addAnsweringModule(i, spellings[i], "X-1", static_cast<std::uint8_t>(i + 1));
+    }
+    const unsigned before = nSimulation::callCount(tOperation::allocatePrivate);
+    ASSERT_EQ(updateCache(), kStatusSuccess);
+    const unsigned allocations = nSimulation::callCount(tOperation::allocatePrivate) - before;
+    EXPECT_EQ(namesOf(spellings[1].c_str(), "x-1"), firstModules(3));
+    tStatus status;
+    const nQVDORVAX_1_3::tDeviceInfo second =
+        getDeviceList().getDeviceInfo({spellings[0].c_str(), "X-1"}, 2, status);
+    EXPECT_EQ(second.mfgName.c_str(), spellings[1]);
+
+    std::vector<std::size_t> filedBeforeFailing;
+    for (unsigned occurrence = 1; occurrence <= allocations; ++occurrence) {
+        publishRecords(getDeviceList(), {});
+        nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
+        EXPECT_EQ(updateCache(), kStatusMemoryFull) << occurrence;
+        const std::vector<std::string> filed = namesOf(spellings[0].c_str(), "X-1");
+        EXPECT_EQ(filed, firstModules(static_cast<int>(filed.size()))) << occurrence;
+        filedBeforeFailing.push_back(filed.size());
+    }
+    // Some allocations come after a module was filed.
+    EXPECT_GT(*std::max_element(filedBeforeFailing.begin(), filedBeforeFailing.end()), 0u);
     capture.takePieces();
 }
 

@@ -11,6 +11,7 @@
 #include "tests/unit/simulatedTest.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -49,19 +50,21 @@ int tCounted::live = 0;
 // order; a larger block that cannot be had appends nothing, keeps what is
 // there and marks the array until it is cleared.
 TEST_F(Containers, anArrayGrowsKeepsItsElementsAndMarksAFailedGrowth) {
+    // Past the first append's room: one growth to a larger block.
+    constexpr int kAppended = static_cast<int>(tArray<tDevice>::kFirstRoom) + 4;
     tArray<tDevice> devices;
-    for (int number = 0; number < 9; ++number) {
+    for (int number = 0; number < kAppended; ++number) {
         ASSERT_TRUE(devices.append(descriptor(number)));
     }
     {
         const nAllocation::tFailAllocations failing;
-        for (int number = 9; number < 20 && !devices.hasFailed(); ++number) {
+        for (int number = kAppended; number < 100 && !devices.hasFailed(); ++number) {
             devices.append(tDevice(nQVBRIXS100_tDevice{}, "", nullptr, nQVBRIXS100_tGUID{}));
         }
     }
     EXPECT_TRUE(devices.hasFailed());
-    EXPECT_EQ(devices.size(), 16u); // room for 16 after the growths from 1
-    for (int number = 0; number < 9; ++number) {
+    EXPECT_EQ(devices.size(), 2 * tArray<tDevice>::kFirstRoom); // the room of the growth
+    for (int number = 0; number < kAppended; ++number) {
         EXPECT_STREQ(devices[static_cast<std::size_t>(number)].getPath(),
                      ("device " + std::to_string(number)).c_str());
         EXPECT_STREQ(devices[static_cast<std::size_t>(number)].getDescription(),
@@ -118,7 +121,8 @@ TEST_F(Containers, anArrayEndsEveryElementsLifeOnce) {
     tCounted::live = 0;
     {
         tArray<tCounted> counted;
-        for (int number = 1; number <= 5; ++number) {
+        const int grown = static_cast<int>(tArray<tCounted>::kFirstRoom) + 5;
+        for (int number = 1; number <= grown; ++number) {
             ASSERT_TRUE(counted.append(tCounted()));
             EXPECT_EQ(tCounted::live, number);
         }
@@ -197,6 +201,59 @@ TEST_F(Containers, aTextMovesWithItsLengthAndMark) {
         EXPECT_FALSE(movedFrom->hasFailed());
     }
     EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
+}
+
+// A second text goes into the same block, after the first one's NUL: one
+// allocation for both, none when both are empty; a copy that cannot be had
+// keeps both old texts. A descriptor keeps its path and description so.
+TEST_F(Containers, aTextHoldsASecondTextInTheSameBlock) {
+    struct tCase {
+        const char* first;
+        const char* second;
+        unsigned blocks;
+    };
+    const tCase cases[] = {{"path", "about", 1},  {"", "about", 1},     {"path", "", 1},
+                           {nullptr, "about", 1}, {"path", nullptr, 1}, {"", "", 0},
+                           {nullptr, nullptr, 0}};
+    for (const tCase& c : cases) {
+        const unsigned before = nSimulation::callCount(nSimulation::tOperation::allocatePrivate);
+        tText text;
+        ASSERT_TRUE(text.assign(c.first, c.second));
+        EXPECT_STREQ(text.c_str(), c.first != nullptr ? c.first : "");
+        EXPECT_EQ(text.size(), std::strlen(text.c_str()));
+        EXPECT_STREQ(text.second(), c.second != nullptr ? c.second : "");
+        EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate) - before,
+                  c.blocks);
+    }
+    tText text;
+    ASSERT_TRUE(text.assign("old path", "old about"));
+    {
+        const nAllocation::tFailAllocations failing;
+        EXPECT_FALSE(text.assign("new path", "new about"));
+    }
+    EXPECT_STREQ(text.c_str(), "old path");
+    EXPECT_STREQ(text.second(), "old about");
+    EXPECT_TRUE(text.hasFailed());
+    tText moved(std::move(text));
+    EXPECT_STREQ(moved.second(), "old about");
+    EXPECT_STREQ(text.second(), "");
+    // A single text has an empty second one.
+    ASSERT_TRUE(moved.assign("alone"));
+    EXPECT_STREQ(moved.second(), "");
+
+    const tDevice descriptor(nQVBRIXS100_tDevice{}, "\\?\root#qvsim#0000", "Simulated module",
+                             nQVBRIXS100_tGUID{});
+    EXPECT_STREQ(descriptor.getPath(), "\\?\root#qvsim#0000");
+    EXPECT_STREQ(descriptor.getDescription(), "Simulated module");
+    EXPECT_FALSE(descriptor.hasFailed());
+    {
+        const nAllocation::tFailAllocations failing;
+        const tDevice unstored(nQVBRIXS100_tDevice{}, "path", "about", nQVBRIXS100_tGUID{});
+        EXPECT_TRUE(unstored.hasFailed());
+        EXPECT_STREQ(unstored.getPath(), "");
+        EXPECT_STREQ(unstored.getDescription(), "");
+    }
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 2);
 }
 
 TEST(FixedText, holdsAtMostItsLongestText) {

@@ -554,7 +554,7 @@ TEST_F(DeviceFinder, aPathWithoutItsNulEndsWithTheRecord) {
 // each of their allocations in turn: the search ends with kStatusMemoryFull
 // at the container rule's position, holds nothing and frees everything.
 TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
-    for (const unsigned occurrence : {1u, 2u, 3u}) { // description, path, list
+    for (const unsigned occurrence : {1u, 2u}) { // the texts, the list
         nSimulation::reset();
         nSimulation::addDevice(moduleDevice(0));
         nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
@@ -575,7 +575,7 @@ TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
         int devices;
         unsigned occurrence;
     };
-    for (const tClassCase& c : {tClassCase{1, 4}, tClassCase{2, 7}, tClassCase{1, 5}}) {
+    for (const tClassCase& c : {tClassCase{1, 3}, tClassCase{2, 4}, tClassCase{1, 4}}) {
         SCOPED_TRACE(c.occurrence);
         nSimulation::reset();
         for (int i = 0; i < c.devices; ++i) {

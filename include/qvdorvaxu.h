@@ -174,6 +174,48 @@ enum {
     ENTRY(kStatusInsufficientPower)
 
 /*
+ * Properties of a module, for PXISA_PeripheralModule_GetInformation. Each
+ * is one byte of the 24-byte identity record the module's driver reports,
+ * widened to 32 bits:
+ *
+ *   QVDORVAXU_PROPERTY_ATTRIBUTE0     0  byte 6, as the driver gives it
+ *   QVDORVAXU_PROPERTY_BUS          100  byte 0, the bus number, as in the
+ *                                        resource name PXI0::bus-device.function::INSTR
+ *   QVDORVAXU_PROPERTY_ATTRIBUTE101 101  byte 7, as the driver gives it
+ *   QVDORVAXU_PROPERTY_ATTRIBUTE102 102  byte 3, as the driver gives it
+ *
+ * What bytes 6, 7 and 3 mean is the module maker's to say: the library
+ * passes them on and reads nothing into them.
+ */
+enum {
+    QVDORVAXU_PROPERTY_ATTRIBUTE0 = 0,
+    QVDORVAXU_PROPERTY_BUS = 100,
+    QVDORVAXU_PROPERTY_ATTRIBUTE101 = 101,
+    QVDORVAXU_PROPERTY_ATTRIBUTE102 = 102
+};
+
+/*
+ * The properties above by name, as QVDORVAXU_STATUS_NAMES lists the status
+ * codes: QVDORVAXU_PROPERTY_NAMES(ENTRY) is
+ * ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE0) ENTRY(QVDORVAXU_PROPERTY_BUS) ...,
+ * one for each property, in the order of their values; there are
+ * QVDORVAXU_PROPERTY_COUNT. For example, a table of properties and names:
+ *
+ *   #define ROW(property) {property, #property},
+ *   static const struct { unsigned int property; const char* name; } properties[] = {
+ *       QVDORVAXU_PROPERTY_NAMES(ROW)};
+ */
+#define QVDORVAXU_PROPERTY_NAMES(ENTRY)                                                            \
+    ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE0)                                                           \
+    ENTRY(QVDORVAXU_PROPERTY_BUS)                                                                  \
+    ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE101)                                                         \
+    ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE102)
+
+#define QVDORVAXU_PROPERTY_ONE_(property) +1
+enum { QVDORVAXU_PROPERTY_COUNT = 0 QVDORVAXU_PROPERTY_NAMES(QVDORVAXU_PROPERTY_ONE_) };
+#undef QVDORVAXU_PROPERTY_ONE_
+
+/*
  * Ordinal 301. Rescans the chassis, then writes to *count how many modules
  * of this scan report the manufacturer name mfgName and the device name
  * deviceName (compared without regard to the letter case of A to Z). Returns
@@ -201,14 +243,12 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetName(const char* mfgName, const cha
 
 /*
  * Ordinal 303. Writes to *value one property of the module whose
- * descriptive name is exactly name (case-sensitive), a byte of the identity
- * record its driver reports, widened to 32 bits: property 100 is the bus
- * number (byte 0, as in the resource name); properties 0, 101 and 102 are
- * bytes 6, 7 and 3, passed on as the driver gives them (what they mean is
- * the module maker's to say; the library does not read them). reserved must
- * not be null; its content is never read. Returns kStatusInvalidParameter
- * for a null argument or an unknown property, kStatusResourceNotFound when
- * no module has that name. On any error *value is not written.
+ * descriptive name is exactly name (case-sensitive): one of the
+ * QVDORVAXU_PROPERTY_ values above, a byte of the identity record its
+ * driver reports, widened to 32 bits. reserved must not be null; its
+ * content is never read. Returns kStatusInvalidParameter for a null
+ * argument or an unknown property, kStatusResourceNotFound when no module
+ * has that name. On any error *value is not written.
  */
 int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const char* reserved,
                                                          unsigned int property,

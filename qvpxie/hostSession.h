@@ -9,12 +9,21 @@
 #include "qvpxie/chassisPairs.h"
 #include "qvpxie/commandLine.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
 class tDebugOutputViewer;
+
+// The properties qvpxie shows, every one of the header's list, in its order.
+#define QV_PROPERTY(property) property,
+inline constexpr unsigned int kProperties[] = {QVDORVAXU_PROPERTY_NAMES(QV_PROPERTY)};
+#undef QV_PROPERTY
+constexpr std::size_t kPropertyCount = sizeof kProperties / sizeof kProperties[0];
+using tPropertyValues = std::array<unsigned int, kPropertyCount>;
 
 class tHostSession {
 public:
@@ -69,7 +78,7 @@ private:
     // warning is reported and kept for the JSON document.
     bool checked(const char* call, int code, const nQVBRIXS100_tStatus* record = nullptr);
     std::string statusFields() const;
-    bool properties(const std::string& name, unsigned int (&values)[4]);
+    bool properties(const std::string& name, tPropertyValues& values);
     // The index-th module of the pair as a row of text and a JSON object.
     bool moduleRow(const std::string& libraryMfgName, const std::string& libraryDeviceName,
                    unsigned int index, tPairModules& modules);

@@ -76,7 +76,8 @@ TEST_F(CacheRefresh, aModuleGetsOneRecordUnderItsNarrowedNames) {
     EXPECT_STREQ(name, "7 0 0 0 #7");
     EXPECT_STREQ(resourceName, "PXI0::18-0.0::INSTR");
     unsigned bus = 0;
-    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", 100, &bus), kStatusSuccess);
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", QVDORVAXU_PROPERTY_BUS, &bus),
+              kStatusSuccess);
     EXPECT_EQ(bus, 18u);
     // The three requests, in order, each with no input.
     const std::vector<nSimulation::tRequest> requests = nSimulation::sentRequests();
@@ -267,7 +268,7 @@ TEST_F(CacheRefresh, aModuleWhoseRequestFailsIsNotFiled) {
         qvPeripheralModule_GetCount_NoCache("", "", &count, status);
         EXPECT_EQ(count, 0u);
         unsigned value = 99;
-        EXPECT_EQ(PXISA_PeripheralModule_GetInformation("", "", 100, &value),
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation("", "", QVDORVAXU_PROPERTY_BUS, &value),
                   kStatusResourceNotFound);
         capture.takePieces();
     }

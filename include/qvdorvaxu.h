@@ -34,7 +34,12 @@
  * fit whole, with U+FFFD for an unpaired surrogate. The process's locale
  * plays no part. A host passes names in the same form: the UTF-8 bytes of a
  * name that Latin-1 can hold find nothing. Names are compared byte by byte
- * with only A to Z folded to lower case.
+ * with only A to Z folded to lower case. Texts that differ can so give one
+ * name: a Latin-1 text and a UTF-8 one of the same bytes (U+00C5 U+00A1
+ * "koda" and U+0161 "koda" are both "\xc5\xa1koda"), an unpaired surrogate
+ * and U+FFFD, UTF-8 texts that agree in their first 255 bytes (86 and 85
+ * CJK characters of 3 bytes), and texts that agree up to a NUL, after which
+ * nothing is read; the modules of both are one pair's.
  *
  * Calling convention: every function is __cdecl (QVDORVAXU_CALL), on x86
  * too, and is exported by its undecorated name and a fixed ordinal. A host's

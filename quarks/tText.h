@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A text of any length on the library's private heap, always NUL-terminated,
-// that keeps a failure mark: a copy that cannot get memory leaves the text as
-// it was and sets the mark, which the container rule (protons/status/stlStatus)
-// turns into kStatusMemoryFull.
+// with a second one after it in the same block when it is given one, that
+// keeps a failure mark: a copy that cannot get memory leaves the texts as
+// they were and sets the mark, which the container rule
+// (protons/status/stlStatus) turns into kStatusMemoryFull.
 #ifndef QVDORVAXU_QUARKS_TTEXT_H
 #define QVDORVAXU_QUARKS_TTEXT_H
 

@@ -205,6 +205,52 @@ TEST_F(CacheRefresh, aFailingRequestOfTheSecondModuleStopsTheRest) {
     capture.takePieces();
 }
 
+// Texts that differ but give the same name bytes (the header's Names): the
+// two modules of each case file under one pair, counted and listed under
+// those bytes.
+TEST_F(CacheRefresh, differentTextsOfOneNameFileAsOnePair) {
+    const std::u16string cjk(1, u'\u6771');
+    std::u16string cjk85;
+    std::string cjkBytes;
+    for (int i = 0; i < 85; ++i) {
+        cjk85 += cjk;
+        cjkBytes += "\xe6\x9d\xb1";
+    }
+    struct tCase {
+        const char* label;
+        std::u16string first;
+        std::u16string second;
+        std::string name; // the bytes both file under
+    };
+    const tCase cases[] = {
+        {"Latin-1 and UTF-8 of the same bytes", u"\u00c5\u00a1koda", u"\u0161koda", "\xc5\xa1koda"},
+        {"an unpaired surrogate and U+FFFD", u"x\xd800", u"x\ufffd", "x\xef\xbf\xbd"},
+        {"two unpaired surrogates", u"\xdc00", u"\xdbff", "\xef\xbf\xbd"},
+        {"86 and 85 CJK characters at the 255-byte cut", cjk85 + cjk, cjk85, cjkBytes},
+        {"a text that goes on after a NUL", std::u16string(u"ACME\0B", 6), u"ACME", "ACME"},
+        {"the letter case of A to Z (a group, not one name)", u"ACME", u"acme", "Acme"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        for (int i = 0; i < 2; ++i) {
+            nSimulation::addDevice(moduleDevice(i));
+            const std::string path = modulePath(i);
+            nSimulation::setAnswer(
+                path, 0x226000,
+                nSimulation::answerAtOnce(identityBytes(static_cast<std::uint8_t>(i + 1))));
+            nSimulation::setAnswer(
+                path, 0x226004, nSimulation::answerAtOnce(driverText(i == 0 ? c.first : c.second)));
+            nSimulation::setAnswer(path, 0x226008, nSimulation::answerAtOnce(driverText("X")));
+        }
+        unsigned count = 0;
+        EXPECT_EQ(PXISA_PeripheralModule_GetCount(c.name.c_str(), "X", &count), kStatusSuccess);
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(namesOf(c.name.c_str(), "X"), firstModules(2));
+    }
+    capture.takePieces();
+}
+
 // Names longer than the room a refresh makes for them beforehand: the room
 // grows as modules are filed, and when it cannot, the refresh stops there
 // with kStatusMemoryFull and publishes the modules filed before, as after

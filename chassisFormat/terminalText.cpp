@@ -20,7 +20,7 @@ std::size_t sequenceLength(const std::string& text, std::size_t i, char32_t& cha
     if (length == 0 || i + length > text.size()) {
         return 0;
     }
-    character = length == 1 ? lead : lead & (0x7F >> length);
+    character = length == 1 ? lead : static_cast<char32_t>(lead & (0x7Fu >> length));
     for (std::size_t k = 1; k < length; ++k) {
         const auto next = static_cast<unsigned char>(text[i + k]);
         if ((next & 0xC0) != 0x80) {

@@ -66,6 +66,12 @@ enum { kNull1 = 1, kNull2 = 2, kNull3 = 4, kNull4 = 8 };
 /* GetName's index one past the pair's modules. */
 #define kPastThePair (INT_MIN + 1)
 
+/* A property number above every property of the header's list: one more
+ * than their sum. (The exports test tries every number up to 1023.) */
+#define QV_PLUS_PROPERTY(property) +(property)
+enum { kAboveEveryProperty = 1 QVDORVAXU_PROPERTY_NAMES(QV_PLUS_PROPERTY) };
+#undef QV_PLUS_PROPERTY
+
 typedef struct tArgumentCase {
     const char* what;
     int call;
@@ -111,7 +117,8 @@ static const tArgumentCase kArgumentCases[] = {
      kStatusInvalidParameter},
     {"GetInformation property 1", kGetInformation, 0, 0, 1, NULL, 1, kStatusInvalidParameter},
     {"GetInformation property 99", kGetInformation, 0, 0, 99, NULL, 1, kStatusInvalidParameter},
-    {"GetInformation property 103", kGetInformation, 0, 0, 103, NULL, 1, kStatusInvalidParameter},
+    {"GetInformation property above every property", kGetInformation, 0, 0, kAboveEveryProperty,
+     NULL, 1, kStatusInvalidParameter},
     {"GetInformation property 0x7FFFFFFF", kGetInformation, 0, 0, 0x7FFFFFFFu, NULL, 1,
      kStatusInvalidParameter},
     {"GetInformation property 0x80000000", kGetInformation, 0, 0, 0x80000000u, NULL, 1,

@@ -19,13 +19,11 @@ int compareKeys(const tDeviceKeyView& left, const tDeviceKeyView& right) noexcep
     return mfgOrder != 0 ? mfgOrder : compareFoldedText(left.second, right.second);
 }
 
-bool appendText(nQVBRIX000::tArray<char>& names, const char* text, std::size_t length) noexcept {
-    for (std::size_t i = 0; i <= length; ++i) { // the NUL too
-        if (!names.append(text[i])) {
-            return false;
-        }
+// Appends the text and its NUL to names, which has room for them.
+void appendText(nQVBRIX000::tArray<char>& names, const char* text, std::size_t length) noexcept {
+    for (std::size_t i = 0; i <= length; ++i) {
+        names.append(text[i]);
     }
-    return true;
 }
 
 } // namespace
@@ -73,7 +71,6 @@ bool tDeviceRecords::fileNames(const tDeviceInfo& record, std::size_t position, 
         checkContainer(names, status);
         return false;
     }
-    // With room for both, neither append can fail.
     appendText(names, record.mfgName.c_str(), record.mfgName.size());
     appendText(names, record.deviceName.c_str(), record.deviceName.size());
     filed.mfgName = static_cast<std::uint32_t>(start);

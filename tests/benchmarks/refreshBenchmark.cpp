@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A refresh of 18 and of 1,000 simulated modules against the floor: a bare
+// A refresh of 1, 18 and 1,000 simulated modules against the floor: a bare
 // loop that makes the same platform calls in the same order with no library
 // logic. refresh and floorLoop time each alone; refreshOverFloor times them
 // in rounds of one each and prints the median of the rounds' ratios for
@@ -163,9 +163,14 @@ void refreshOverFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(refresh)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(floorLoop)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(refreshOverFloor)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(refresh)->Arg(1)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(floorLoop)->Arg(1)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(refreshOverFloor)
+    ->Arg(1)
+    ->Arg(18)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 } // namespace
 
@@ -173,9 +178,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* modules : {"18", "1000"}) {
+    for (const char* modules : {"1", "18", "1000"}) {
         nRoundRatios::headline(std::string("refreshOverFloor/") + modules,
-                               std::string("refresh of ") + modules + " modules / floor");
+                               std::string("refresh of ") + modules +
+                                   (modules == std::string("1") ? " module" : " modules") +
+                                   " / floor");
     }
     benchmark::Shutdown();
 }

@@ -71,11 +71,10 @@ void tDeviceInfo::setNamePair(const char* newMfgName, const char* newDeviceName)
 
 void tDeviceInfo::setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
                               const char16_t (&wDeviceName)[kNameTextUnits]) noexcept {
-    char narrowMfgName[kMaxNameLength + 1];
-    char narrowDeviceName[kMaxNameLength + 1];
-    narrowDriverText(wMfgName, kNameTextUnits, narrowMfgName, kMaxNameLength);
-    narrowDriverText(wDeviceName, kNameTextUnits, narrowDeviceName, kMaxNameLength);
-    setNamePair(narrowMfgName, narrowDeviceName);
+    char narrow[kMaxNameLength + 1];
+    mfgName.assign(narrow, narrowDriverText(wMfgName, kNameTextUnits, narrow, kMaxNameLength));
+    deviceName.assign(narrow,
+                      narrowDriverText(wDeviceName, kNameTextUnits, narrow, kMaxNameLength));
 }
 
 void tDeviceInfo::buildDescriptiveName(const tStatus& status) noexcept {

@@ -22,8 +22,9 @@ enum {
     kMaxModules = 256,
     kMaxPath = 512,
     kMaxPropertyReads = 4,
-    kFirstListRoom = 16,     /* the room of an array's first block, as the library's */
-    kNameBytesPerRecord = 16 /* the room for names a directory makes per record */
+    kFirstListRoom = 16,      /* the room of an array's first block, as the library's */
+    kNameBytesPerRecord = 16, /* the room for names a directory makes per record */
+    kTextsInPlace = 176       /* a descriptor's room for its texts in place */
 };
 
 static const GUID kModuleClass = {
@@ -40,9 +41,10 @@ typedef struct tFloorRecord {
 } tFloorRecord;
 
 /* A descriptor as the library's finder keeps it: its path and description
- * in one block. */
+ * in place when they fit, else in one block. */
 typedef struct tFloorDescriptor {
-    char* texts;
+    char* texts; /* the block, or null */
+    char inPlace[kTextsInPlace];
 } tFloorDescriptor;
 
 /* The records of a scan, as the library's directory holds them: one block
@@ -143,21 +145,22 @@ static void control(HANDLE device, DWORD code, void* output, DWORD size) {
     }
 }
 
-/* Copies of two texts, one after the other, in one block; none when both
- * are empty. */
-static char* copyTexts(tQvFloorState* state, const char* first, const char* second) {
+/* Copies of two texts, one after the other, in the descriptor's room or in
+ * a block when they do not fit. */
+static void copyTexts(tQvFloorState* state, tFloorDescriptor* descriptor, const char* first,
+                      const char* second) {
     const size_t firstLength = first != NULL ? strlen(first) : 0;
     const size_t secondLength = second != NULL ? strlen(second) : 0;
-    char* copy;
-    if (firstLength == 0 && secondLength == 0) {
-        return NULL;
+    const size_t bytes = firstLength + secondLength + 2;
+    char* copy = descriptor->inPlace;
+    descriptor->texts = NULL;
+    if (bytes > kTextsInPlace) {
+        copy = descriptor->texts = (char*)containerBlock(state, bytes);
     }
-    copy = (char*)containerBlock(state, firstLength + secondLength + 2);
     if (copy != NULL) {
         memcpy(copy, first != NULL ? first : "", firstLength + 1);
         memcpy(copy + firstLength + 1, second != NULL ? second : "", secondLength + 1);
     }
-    return copy;
 }
 
 /* Appends to the descriptor list, whose first block has room for
@@ -222,7 +225,7 @@ static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
         if (hardwareIds != NULL) {
             LocalFree(hardwareIds);
         }
-        descriptor.texts = copyTexts(state, detail->DevicePath, (const char*)description);
+        copyTexts(state, &descriptor, detail->DevicePath, (const char*)description);
         if (!appendDescriptor(state, list, &found, &capacity, descriptor)) {
             freeContainerBlock(state, descriptor.texts);
         }
@@ -253,14 +256,15 @@ unsigned int qvSameCallsScan(tQvFloorState* state) {
         char line[kMaxPath + 80];
         tFloorRecord* module = &built.records[built.count];
         WCHAR names[2][255];
+        const char* path =
+            descriptors[i].texts != NULL ? descriptors[i].texts : descriptors[i].inPlace;
         HANDLE file;
         SetLastError(0);
-        file = CreateFileA(descriptors[i].texts, GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                           FILE_FLAG_OVERLAPPED, NULL);
+        file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
         snprintf(line, sizeof line,
                  "[qvdorvaxu--41--tDeviceProxy.h-------------------] Opening \"%s\": success\n",
-                 descriptors[i].texts);
+                 path);
         traceLine(state, line);
         if (file == INVALID_HANDLE_VALUE) {
             break; /* the library's scan ends at a device it cannot open */

@@ -154,68 +154,109 @@ TEST_F(Containers, reservingMakesRoomOrMarksTheArray) {
     EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate), asked);
 }
 
-// A text copies on the heap, but an empty one needs no memory; a copy that
-// cannot be had keeps the old text and marks it.
+namespace {
+
+// A text too long for the room held in place: it and its NUL, with the
+// empty second text's NUL, take one byte more than kInlineBytes.
+std::string heapText(char character) {
+    return std::string(tText::kInlineBytes - 1, character);
+}
+
+} // namespace
+
+// A text longer than the room held in place copies onto the heap, a shorter
+// one and an empty one need no memory; a copy that cannot be had keeps the
+// old text and marks it.
 TEST_F(Containers, aTextKeepsItsOldValueWhenACopyFails) {
     tText text;
     EXPECT_STREQ(text.c_str(), "");
-    ASSERT_TRUE(text.assign("first value"));
-    EXPECT_EQ(text.size(), 11u);
+    const std::string first = heapText('a');
+    ASSERT_TRUE(text.assign(first.c_str()));
+    EXPECT_EQ(text.size(), first.size());
     {
         const nAllocation::tFailAllocations failing;
-        EXPECT_FALSE(text.assign("second value"));
+        EXPECT_FALSE(text.assign(heapText('b').c_str()));
+        EXPECT_EQ(text.c_str(), first);
+        EXPECT_TRUE(text.assign("held in place"));
+        EXPECT_STREQ(text.c_str(), "held in place");
         EXPECT_TRUE(text.assign(""));
         EXPECT_TRUE(text.assign(nullptr));
     }
     EXPECT_STREQ(text.c_str(), "");
     EXPECT_TRUE(text.hasFailed());
-    ASSERT_TRUE(text.assign("third"));
+    const std::string third = heapText('c');
+    ASSERT_TRUE(text.assign(third.c_str()));
     tText moved(std::move(text));
-    EXPECT_STREQ(moved.c_str(), "third");
+    EXPECT_EQ(moved.c_str(), third);
     EXPECT_STREQ(text.c_str(), "");
     EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
 }
 
-// A moved text takes its characters, length and mark, and frees the text it
-// replaces; the one moved from is as new.
+// A moved text takes its characters, length and mark, held in place or on
+// the heap, and frees the text it replaces; the one moved from is as new.
 TEST_F(Containers, aTextMovesWithItsLengthAndMark) {
     EXPECT_EQ(tText().size(), 0u);
-    tText source;
-    {
-        const nAllocation::tFailAllocations failing;
-        EXPECT_FALSE(source.assign("lost"));
+    for (const std::string& kept : {std::string("kept value"), heapText('k')}) {
+        SCOPED_TRACE(kept.size());
+        tText source;
+        {
+            const nAllocation::tFailAllocations failing;
+            EXPECT_FALSE(source.assign(heapText('l').c_str()));
+        }
+        ASSERT_TRUE(source.assign(kept.c_str(), "second"));
+        tText target;
+        ASSERT_TRUE(target.assign(heapText('o').c_str()));
+        target = std::move(source);
+        tText constructed;
+        ASSERT_TRUE(constructed.assign("old"));
+        constructed = std::move(target);
+        tText last(std::move(constructed));
+        EXPECT_EQ(last.c_str(), kept);
+        EXPECT_EQ(last.size(), kept.size());
+        EXPECT_STREQ(last.second(), "second");
+        EXPECT_TRUE(last.hasFailed());
+        for (const tText* movedFrom : {&source, &target, &constructed}) {
+            EXPECT_STREQ(movedFrom->c_str(), "");
+            EXPECT_STREQ(movedFrom->second(), "");
+            EXPECT_EQ(movedFrom->size(), 0u);
+            EXPECT_FALSE(movedFrom->hasFailed());
+        }
+        // "second" and the two NULs come with it.
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(),
+                  kept.size() + 8 > tText::kInlineBytes ? 1 : 0);
     }
-    ASSERT_TRUE(source.assign("kept value"));
-    tText target;
-    ASSERT_TRUE(target.assign("old"));
-    target = std::move(source);
-    tText constructed;
-    constructed = std::move(target);
-    tText last(std::move(constructed));
-    EXPECT_STREQ(last.c_str(), "kept value");
-    EXPECT_EQ(last.size(), 10u);
-    EXPECT_TRUE(last.hasFailed());
-    for (const tText* movedFrom : {&source, &target, &constructed}) {
-        EXPECT_STREQ(movedFrom->c_str(), "");
-        EXPECT_EQ(movedFrom->size(), 0u);
-        EXPECT_FALSE(movedFrom->hasFailed());
-    }
-    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
 }
 
-// A second text goes into the same block, after the first one's NUL: one
-// allocation for both, none when both are empty; a copy that cannot be had
-// keeps both old texts. A descriptor keeps its path and description so.
-TEST_F(Containers, aTextHoldsASecondTextInTheSameBlock) {
+// A second text follows the first one's NUL, in place when both and their
+// NULs fit in kInlineBytes, else in one block for both; a copy that cannot
+// be had keeps both old texts. A descriptor keeps its path and description
+// so.
+TEST_F(Containers, aTextHoldsASecondTextAfterTheFirst) {
+    const std::string fits(tText::kInlineBytes - 2, 'f'); // and two NULs: the room exactly
+    const std::string half(tText::kInlineBytes / 2 - 1, 'h');
+    const std::string halfAndOne = half + "x";
+    const std::string longPath = heapText('p');
+    const std::string longAbout = heapText('d');
     struct tCase {
         const char* first;
         const char* second;
         unsigned blocks;
     };
-    const tCase cases[] = {{"path", "about", 1},  {"", "about", 1},     {"path", "", 1},
-                           {nullptr, "about", 1}, {"path", nullptr, 1}, {"", "", 0},
-                           {nullptr, nullptr, 0}};
+    const tCase cases[] = {{"path", "about", 0},
+                           {"", "about", 0},
+                           {nullptr, "about", 0},
+                           {"path", nullptr, 0},
+                           {"", "", 0},
+                           {nullptr, nullptr, 0},
+                           {fits.c_str(), "", 0},
+                           {"", fits.c_str(), 0},
+                           {half.c_str(), half.c_str(), 0},
+                           {fits.c_str(), "x", 1},
+                           {half.c_str(), halfAndOne.c_str(), 1},
+                           {longPath.c_str(), longAbout.c_str(), 1}};
     for (const tCase& c : cases) {
+        SCOPED_TRACE(std::string(c.first != nullptr ? c.first : "(none)") + " / " +
+                     (c.second != nullptr ? c.second : "(none)"));
         const unsigned before = nSimulation::callCount(nSimulation::tOperation::allocatePrivate);
         tText text;
         ASSERT_TRUE(text.assign(c.first, c.second));
@@ -224,14 +265,15 @@ TEST_F(Containers, aTextHoldsASecondTextInTheSameBlock) {
         EXPECT_STREQ(text.second(), c.second != nullptr ? c.second : "");
         EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate) - before,
                   c.blocks);
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), static_cast<int>(c.blocks));
     }
     tText text;
-    ASSERT_TRUE(text.assign("old path", "old about"));
+    ASSERT_TRUE(text.assign(heapText('p').c_str(), "old about"));
     {
         const nAllocation::tFailAllocations failing;
-        EXPECT_FALSE(text.assign("new path", "new about"));
+        EXPECT_FALSE(text.assign(heapText('q').c_str(), "new about"));
     }
-    EXPECT_STREQ(text.c_str(), "old path");
+    EXPECT_EQ(text.c_str(), heapText('p'));
     EXPECT_STREQ(text.second(), "old about");
     EXPECT_TRUE(text.hasFailed());
     tText moved(std::move(text));
@@ -241,19 +283,21 @@ TEST_F(Containers, aTextHoldsASecondTextInTheSameBlock) {
     ASSERT_TRUE(moved.assign("alone"));
     EXPECT_STREQ(moved.second(), "");
 
-    const tDevice descriptor(nQVBRIXS100_tDevice{}, "\\?\root#qvsim#0000", "Simulated module",
+    const std::string path = "\\\\?\\root#qvsim#0000#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";
+    const tDevice descriptor(nQVBRIXS100_tDevice{}, path.c_str(), "Simulated module",
                              nQVBRIXS100_tGUID{});
-    EXPECT_STREQ(descriptor.getPath(), "\\?\root#qvsim#0000");
+    EXPECT_EQ(descriptor.getPath(), path);
     EXPECT_STREQ(descriptor.getDescription(), "Simulated module");
     EXPECT_FALSE(descriptor.hasFailed());
     {
         const nAllocation::tFailAllocations failing;
-        const tDevice unstored(nQVBRIXS100_tDevice{}, "path", "about", nQVBRIXS100_tGUID{});
+        const tDevice unstored(nQVBRIXS100_tDevice{}, path.c_str(), heapText('d').c_str(),
+                               nQVBRIXS100_tGUID{});
         EXPECT_TRUE(unstored.hasFailed());
         EXPECT_STREQ(unstored.getPath(), "");
         EXPECT_STREQ(unstored.getDescription(), "");
     }
-    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 2);
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
 }
 
 TEST(FixedText, holdsAtMostItsLongestText) {

@@ -552,11 +552,14 @@ TEST_F(DeviceFinder, aPathWithoutItsNulEndsWithTheRecord) {
 
 // The descriptors' texts and the list that holds them run out of memory at
 // each of their allocations in turn: the search ends with kStatusMemoryFull
-// at the container rule's position, holds nothing and frees everything.
+// at the container rule's position, holds nothing and frees everything. The
+// devices' descriptions are too long for the room a descriptor's texts have
+// in place, so that the texts take a block.
 TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
+    const std::string longDescription(nQVDORVAX_1_3::nQVBRIX000::tText::kInlineBytes, 'd');
     for (const unsigned occurrence : {1u, 2u}) { // the texts, the list
         nSimulation::reset();
-        nSimulation::addDevice(moduleDevice(0));
+        nSimulation::addDevice(moduleDevice(0, longDescription));
         nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
         tStatus status;
         const tArray<tDevice> devices = find(status);
@@ -579,7 +582,7 @@ TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
         SCOPED_TRACE(c.occurrence);
         nSimulation::reset();
         for (int i = 0; i < c.devices; ++i) {
-            nSimulation::tSimulatedDevice device = moduleDevice(i);
+            nSimulation::tSimulatedDevice device = moduleDevice(i, longDescription);
             device.interfaces[0].interfaceClass = device.setupClass;
             nSimulation::addDevice(device);
         }

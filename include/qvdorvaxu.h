@@ -216,9 +216,10 @@ enum {
     ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE101)                                                         \
     ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE102)
 
-#define QVDORVAXU_PROPERTY_ONE_(property) +1
-enum { QVDORVAXU_PROPERTY_COUNT = 0 QVDORVAXU_PROPERTY_NAMES(QVDORVAXU_PROPERTY_ONE_) };
-#undef QVDORVAXU_PROPERTY_ONE_
+/* Each property's place in the list, from 0 (for the count only). */
+#define QVDORVAXU_PROPERTY_PLACE_(property) property##_PLACE_,
+enum { QVDORVAXU_PROPERTY_NAMES(QVDORVAXU_PROPERTY_PLACE_) QVDORVAXU_PROPERTY_COUNT };
+#undef QVDORVAXU_PROPERTY_PLACE_
 
 /*
  * Ordinal 301. Rescans the chassis, then writes to *count how many modules

@@ -52,7 +52,7 @@ private:
     std::size_t length = 0;
     std::size_t stored = 0; // the bytes of both texts and their NULs
     bool failed = false;
-    char inlineCharacters[kInlineBytes];
+    char inlineCharacters[kInlineBytes] = {};
 };
 
 } // namespace nQVBRIX000

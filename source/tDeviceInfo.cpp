@@ -72,9 +72,12 @@ void tDeviceInfo::setNamePair(const char* newMfgName, const char* newDeviceName)
 void tDeviceInfo::setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
                               const char16_t (&wDeviceName)[kNameTextUnits]) noexcept {
     char narrow[kMaxNameLength + 1];
-    mfgName.assign(narrow, narrowDriverText(wMfgName, kNameTextUnits, narrow, kMaxNameLength));
-    deviceName.assign(narrow,
-                      narrowDriverText(wDeviceName, kNameTextUnits, narrow, kMaxNameLength));
+    const std::size_t mfgLength =
+        narrowDriverText(wMfgName, kNameTextUnits, narrow, kMaxNameLength);
+    mfgName.assign(narrow, mfgLength);
+    const std::size_t deviceLength =
+        narrowDriverText(wDeviceName, kNameTextUnits, narrow, kMaxNameLength);
+    deviceName.assign(narrow, deviceLength);
 }
 
 void tDeviceInfo::buildDescriptiveName(const tStatus& status) noexcept {

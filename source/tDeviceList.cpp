@@ -30,6 +30,7 @@ tDeviceRecords tDeviceList::publish(tDeviceRecords built, std::uint64_t scan,
         if (waitStatus.isNotFatal() && scan > publishedScan) {
             records.swap(built); // no allocation, nothing that can fail halfway
             publishedScan = scan;
+            lastPublishedSize.store(records.size(), std::memory_order_relaxed);
         }
     }
     if (waitStatus.isFatal()) {

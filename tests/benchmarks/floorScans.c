@@ -185,9 +185,10 @@ static int appendDescriptor(tQvFloorState* state, tFloorDescriptor** list, unsig
     return 1;
 }
 
-/* The descriptors of the found interfaces, in a list that grows as the
- * library's does. */
-static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
+/* The descriptors of the found interfaces, in a list that starts with room
+ * for `expected` and grows as the library's does. */
+static unsigned int findModules(tQvFloorState* state, unsigned int expected,
+                                tFloorDescriptor** list) {
     SP_DEVINFO_DATA device;
     SP_DEVICE_INTERFACE_DATA interfaceData;
     BYTE* description = NULL;
@@ -195,11 +196,15 @@ static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
     unsigned int found = 0;
     unsigned int capacity = 0;
     DWORD index;
-    HDEVINFO set =
-        SetupDiGetClassDevsA(&kModuleClass, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set;
+    *list = NULL;
+    if (expected > 0) {
+        *list = (tFloorDescriptor*)containerBlock(state, expected * sizeof **list);
+        capacity = *list != NULL ? expected : 0;
+    }
+    set = SetupDiGetClassDevsA(&kModuleClass, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     device.cbSize = sizeof device;
     interfaceData.cbSize = sizeof interfaceData;
-    *list = NULL;
     for (index = 0; found < kMaxModules && SetupDiEnumDeviceInfo(set, index, &device); ++index) {
         SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail;
         BYTE* hardwareIds = NULL;
@@ -242,7 +247,8 @@ unsigned int qvSameCallsScan(tQvFloorState* state) {
     tFloorDescriptor* descriptors = NULL;
     tFloorRecords built = {NULL, NULL, NULL, 0};
     tFloorRecords replaced;
-    const unsigned int found = findModules(state, &descriptors);
+    /* Room for as many descriptors as the directory published last holds. */
+    const unsigned int found = findModules(state, published.count, &descriptors);
     unsigned int i;
 
     /* Room for a record of every module found, and for names, before the

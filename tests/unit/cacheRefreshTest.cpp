@@ -205,6 +205,29 @@ TEST_F(CacheRefresh, aFailingRequestOfTheSecondModuleStopsTheRest) {
     capture.takePieces();
 }
 
+// A refresh makes four blocks on the private heap when the chassis is as
+// large as the last published scan's and its names are short: the
+// descriptor list with room for every module from the start, the records,
+// their order and the names; none per module. The first refresh, with no
+// scan published before it, grows the list.
+TEST_F(CacheRefresh, aRefreshOfAnUnchangedChassisMakesFourBlocks) {
+    constexpr int kModules = 20; // more than the first room of a growing array
+    for (int i = 0; i < kModules; ++i) {
+        addAnsweringModule(i, "ACME", "X-1", static_cast<std::uint8_t>(i + 1));
+    }
+    const auto blocksOfARefresh = [] {
+        const unsigned before = nSimulation::callCount(tOperation::allocatePrivate);
+        EXPECT_EQ(updateCache(), kStatusSuccess);
+        return nSimulation::callCount(tOperation::allocatePrivate) - before;
+    };
+    EXPECT_GT(blocksOfARefresh(), 4u); // the first: the list grows
+    EXPECT_EQ(blocksOfARefresh(), 4u);
+    EXPECT_EQ(blocksOfARefresh(), 4u);
+    EXPECT_EQ(getDeviceList().publishedSize(), static_cast<std::size_t>(kModules));
+    EXPECT_EQ(namesOf("ACME", "X-1").size(), static_cast<std::size_t>(kModules));
+    capture.takePieces();
+}
+
 // Texts that differ but give the same name bytes (the header's Names): the
 // two modules of each case file under one pair, counted and listed under
 // those bytes.

@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
-/* Prints the four properties of each module of a (manufacturer, device)
- * pair: linked with the import library, so the loader finds the functions.
- * It takes qvdorvaxu.dll from beside the program, and when it is not there
- * from the current directory and PATH: ship the DLL beside it.
+/* Prints the properties of each module of a (manufacturer, device) pair,
+ * every one the header lists: linked with the import library, so the
+ * loader finds the functions. It takes qvdorvaxu.dll from beside the
+ * program, and when it is not there from the current directory and PATH:
+ * ship the DLL beside it.
  * usage: moduleProperties MFG DEVICE */
 #include <stdio.h>
 
@@ -24,8 +25,10 @@ static const char* statusName(int code) {
     return "an unknown status";
 }
 
+#define QV_PROPERTY(property) property,
+static const unsigned int properties[] = {QVDORVAXU_PROPERTY_NAMES(QV_PROPERTY)};
+
 int main(int argc, char** argv) {
-    static const unsigned int properties[4] = {0, 100, 101, 102};
     unsigned int count = 0, value = 0, i;
     int index, code;
     char name[38], resourceName[25];
@@ -37,7 +40,7 @@ int main(int argc, char** argv) {
     for (index = 1; code >= 0 && index <= (int)count; ++index) {
         code = PXISA_PeripheralModule_GetName(argv[1], argv[2], index, name, resourceName);
         printf("%s", code >= 0 ? name : "");
-        for (i = 0; code >= 0 && i < 4; ++i) {
+        for (i = 0; code >= 0 && i < QVDORVAXU_PROPERTY_COUNT; ++i) {
             code = PXISA_PeripheralModule_GetInformation(name, "", properties[i], &value);
             if (code >= 0) {
                 printf("  %u=%u", properties[i], value);

@@ -34,7 +34,12 @@
  * fit whole, with U+FFFD for an unpaired surrogate. The process's locale
  * plays no part. A host passes names in the same form: the UTF-8 bytes of a
  * name that Latin-1 can hold find nothing. Names are compared byte by byte
- * with only A to Z folded to lower case.
+ * with only A to Z folded to lower case. Texts that differ can so give one
+ * name: a Latin-1 text and a UTF-8 one of the same bytes (U+00C5 U+00A1
+ * "koda" and U+0161 "koda" are both "\xc5\xa1koda"), an unpaired surrogate
+ * and U+FFFD, UTF-8 texts that agree in their first 255 bytes (86 and 85
+ * CJK characters of 3 bytes), and texts that agree up to a NUL, after which
+ * nothing is read; the modules of both are one pair's.
  *
  * Calling convention: every function is __cdecl (QVDORVAXU_CALL), on x86
  * too, and is exported by its undecorated name and a fixed ordinal. A host's
@@ -188,6 +193,49 @@ enum {
     ENTRY(kStatusInsufficientPower)
 
 /*
+ * Properties of a module, for PXISA_PeripheralModule_GetInformation. Each
+ * is one byte of the 24-byte identity record the module's driver reports,
+ * widened to 32 bits:
+ *
+ *   QVDORVAXU_PROPERTY_ATTRIBUTE0     0  byte 6, as the driver gives it
+ *   QVDORVAXU_PROPERTY_BUS          100  byte 0, the bus number, as in the
+ *                                        resource name PXI0::bus-device.function::INSTR
+ *   QVDORVAXU_PROPERTY_ATTRIBUTE101 101  byte 7, as the driver gives it
+ *   QVDORVAXU_PROPERTY_ATTRIBUTE102 102  byte 3, as the driver gives it
+ *
+ * What bytes 6, 7 and 3 mean is the module maker's to say: the library
+ * passes them on and reads nothing into them.
+ */
+enum {
+    QVDORVAXU_PROPERTY_ATTRIBUTE0 = 0,
+    QVDORVAXU_PROPERTY_BUS = 100,
+    QVDORVAXU_PROPERTY_ATTRIBUTE101 = 101,
+    QVDORVAXU_PROPERTY_ATTRIBUTE102 = 102
+};
+
+/*
+ * The properties above by name, as QVDORVAXU_STATUS_NAMES lists the status
+ * codes: QVDORVAXU_PROPERTY_NAMES(ENTRY) is
+ * ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE0) ENTRY(QVDORVAXU_PROPERTY_BUS) ...,
+ * one for each property, in the order of their values; there are
+ * QVDORVAXU_PROPERTY_COUNT. For example, a table of properties and names:
+ *
+ *   #define ROW(property) {property, #property},
+ *   static const struct { unsigned int property; const char* name; } properties[] = {
+ *       QVDORVAXU_PROPERTY_NAMES(ROW)};
+ */
+#define QVDORVAXU_PROPERTY_NAMES(ENTRY)                                                            \
+    ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE0)                                                           \
+    ENTRY(QVDORVAXU_PROPERTY_BUS)                                                                  \
+    ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE101)                                                         \
+    ENTRY(QVDORVAXU_PROPERTY_ATTRIBUTE102)
+
+/* Each property's place in the list, from 0 (for the count only). */
+#define QVDORVAXU_PROPERTY_PLACE_(property) property##_PLACE_,
+enum { QVDORVAXU_PROPERTY_NAMES(QVDORVAXU_PROPERTY_PLACE_) QVDORVAXU_PROPERTY_COUNT };
+#undef QVDORVAXU_PROPERTY_PLACE_
+
+/*
  * Ordinal 301. Rescans the chassis, then writes to *count how many modules
  * of this scan report the manufacturer name mfgName and the device name
  * deviceName (compared without regard to the letter case of A to Z). Returns
@@ -226,14 +274,12 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetName(const char* mfgName, const cha
 
 /*
  * Ordinal 303. Writes to *value one property of the module whose
- * descriptive name is exactly name (case-sensitive), a byte of the identity
- * record its driver reports, widened to 32 bits: property 100 is the bus
- * number (byte 0, as in the resource name); properties 0, 101 and 102 are
- * bytes 6, 7 and 3, passed on as the driver gives them (what they mean is
- * the module maker's to say; the library does not read them). reserved must
- * not be null; its content is never read. Returns kStatusInvalidParameter
- * for a null argument or an unknown property, kStatusResourceNotFound when
- * no module has that name. On any error *value is not written.
+ * descriptive name is exactly name (case-sensitive): one of the
+ * QVDORVAXU_PROPERTY_ values above, a byte of the identity record its
+ * driver reports, widened to 32 bits. reserved must not be null; its
+ * content is never read. Returns kStatusInvalidParameter for a null
+ * argument or an unknown property, kStatusResourceNotFound when no module
+ * has that name. On any error *value is not written.
  */
 int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const char* reserved,
                                                          unsigned int property,

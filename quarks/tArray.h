@@ -83,9 +83,10 @@ public:
     }
 
     // Appends the element; without room, and no memory for more, appends
-    // nothing and returns false, with the mark set.
+    // nothing and returns false, with the mark set. The first block an append
+    // makes has room for kFirstRoom elements.
     bool append(tElement element) noexcept {
-        if (!reserve(count + 1)) {
+        if (count == capacity && !reserve(capacity == 0 ? kFirstRoom : count + 1)) {
             return false;
         }
         new (elements + count) tElement(std::move(element));
@@ -106,6 +107,8 @@ public:
         capacity = 0;
         failed = false;
     }
+
+    static constexpr std::size_t kFirstRoom = 16;
 
 private:
     static constexpr std::size_t kMostElements = SIZE_MAX / sizeof(tElement);

@@ -44,31 +44,28 @@ namespace nQVBRIX000 {
 // It owns copies of its texts; it moves, and is never copied.
 class tDevice {
 public:
-    // Copies the description, then the path (a missing text is taken as
-    // empty). A copy that cannot get memory leaves its text empty and sets
-    // the descriptor's failure mark: descriptors are checked by the
+    // Copies the path and the description into one block (a missing text is
+    // taken as empty). Without memory for it both texts are empty and the
+    // descriptor's failure mark is set: descriptors are checked by the
     // container rule.
     tDevice(const nQVBRIXS100_tDevice& record, const char* devicePath,
             const char* deviceDescription, const nQVBRIXS100_tGUID& guid) noexcept
         : deviceRecord(record), interfaceGuid(guid) {
-        if (description.assign(deviceDescription)) {
-            path.assign(devicePath);
-        }
+        texts.assign(devicePath, deviceDescription);
     }
     tDevice(tDevice&&) noexcept = default;
     tDevice& operator=(tDevice&&) noexcept = default;
 
     const nQVBRIXS100_tDevice& getDeviceRecord() const noexcept { return deviceRecord; }
     // The interface's device path, which the device proxy opens.
-    const char* getPath() const noexcept { return path.c_str(); }
-    const char* getDescription() const noexcept { return description.c_str(); }
+    const char* getPath() const noexcept { return texts.c_str(); }
+    const char* getDescription() const noexcept { return texts.second(); }
     const nQVBRIXS100_tGUID& getInterfaceGuid() const noexcept { return interfaceGuid; }
-    bool hasFailed() const noexcept { return description.hasFailed() || path.hasFailed(); }
+    bool hasFailed() const noexcept { return texts.hasFailed(); }
 
 private:
     nQVBRIXS100_tDevice deviceRecord;
-    tText description;
-    tText path;
+    tText texts; // the path, then the description
     nQVBRIXS100_tGUID interfaceGuid;
 };
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A text of at most kMaxLength bytes held in place, always NUL-terminated: a
-// plain value that copies without allocating and so cannot fail.
+// plain value that copies without allocating and so cannot fail. Up to 255
+// bytes its length takes one byte, so such a text takes kMaxLength + 2.
 #ifndef QVDORVAXU_QUARKS_TFIXEDTEXT_H
 #define QVDORVAXU_QUARKS_TFIXEDTEXT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace nQVDORVAX_1_3 {
 namespace nQVBRIX000 {
@@ -19,7 +22,7 @@ public:
     // Replaces the text with the first `count` bytes of `text`, cut to
     // kMaxLength; the text must not hold a NUL among them.
     void assign(const char* text, std::size_t count) noexcept {
-        length = count < kMaxLength ? count : kMaxLength;
+        length = static_cast<tLength>(count < kMaxLength ? count : kMaxLength);
         std::memcpy(characters, text, length);
         characters[length] = '\0';
     }
@@ -37,7 +40,9 @@ public:
     bool empty() const noexcept { return length == 0; }
 
 private:
-    std::size_t length = 0;
+    using tLength = std::conditional_t<kMaxLength <= UINT8_MAX, std::uint8_t, std::size_t>;
+
+    tLength length = 0;
     char characters[kMaxLength + 1] = {};
 };
 

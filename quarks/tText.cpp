@@ -4,45 +4,80 @@
 #include "platform/platform.h"
 
 #include <cstring>
-#include <utility>
 
 namespace nQVDORVAX_1_3 {
 namespace nQVBRIX000 {
 
 tText::~tText() {
-    if (characters != nullptr) {
-        nPlatform::freePrivate(characters);
-    }
+    release();
 }
 
-tText::tText(tText&& other) noexcept
-    : characters(std::exchange(other.characters, nullptr)), length(std::exchange(other.length, 0)),
-      failed(std::exchange(other.failed, false)) {}
+tText::tText(tText&& other) noexcept {
+    take(other);
+}
 
 tText& tText::operator=(tText&& other) noexcept {
-    tText taken(std::move(other));
-    std::swap(characters, taken.characters);
-    std::swap(length, taken.length);
-    std::swap(failed, taken.failed);
+    if (this != &other) {
+        release();
+        take(other);
+    }
     return *this;
 }
 
+void tText::take(tText& other) noexcept {
+    if (other.characters == other.inlineCharacters) {
+        std::memcpy(inlineCharacters, other.inlineCharacters, other.stored);
+        characters = inlineCharacters;
+    } else {
+        characters = other.characters;
+    }
+    length = other.length;
+    stored = other.stored;
+    failed = other.failed;
+    other.characters = nullptr;
+    other.length = 0;
+    other.stored = 0;
+    other.failed = false;
+}
+
+void tText::release() noexcept {
+    if (characters != nullptr && characters != inlineCharacters) {
+        nPlatform::freePrivate(characters);
+    }
+    characters = nullptr;
+    length = 0;
+    stored = 0;
+}
+
 bool tText::assign(const char* text) noexcept {
+    return assign(text, nullptr);
+}
+
+bool tText::assign(const char* text, const char* secondText) noexcept {
     const std::size_t newLength = text != nullptr ? std::strlen(text) : 0;
-    char* copy = nullptr;
-    if (newLength != 0) {
-        copy = static_cast<char*>(nPlatform::allocatePrivate(newLength + 1));
-        if (copy == nullptr) {
+    const std::size_t secondLength = secondText != nullptr ? std::strlen(secondText) : 0;
+    // Both empty: nothing held; c_str() and second() give "".
+    const std::size_t bytes = newLength + secondLength == 0 ? 0 : newLength + secondLength + 2;
+    char* target = nullptr;
+    if (bytes > kInlineBytes) {
+        target = static_cast<char*>(nPlatform::allocatePrivate(bytes));
+        if (target == nullptr) {
             failed = true;
             return false;
         }
-        std::memcpy(copy, text, newLength + 1);
     }
-    if (characters != nullptr) {
-        nPlatform::freePrivate(characters);
+    release();
+    if (bytes == 0) {
+        return true;
     }
-    characters = copy;
+    if (target == nullptr) {
+        target = inlineCharacters;
+    }
+    std::memcpy(target, text != nullptr ? text : "", newLength + 1);
+    std::memcpy(target + newLength + 1, secondText != nullptr ? secondText : "", secondLength + 1);
+    characters = target;
     length = newLength;
+    stored = bytes;
     return true;
 }
 

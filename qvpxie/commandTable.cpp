@@ -33,13 +33,13 @@ constexpr tCommand kCommands[] = {
     {"list", kNone | kTwo, "[MFG DEVICE]", "MFG and DEVICE, or nothing",
      "the modules of every (manufacturer, device) pair present, or\n"
      "of one pair: index, descriptive name, resource name and the\n"
-     "properties 0, 100, 101 and 102",
+     "properties (p0, p100, ...)",
      nHostCommands::list},
     {"pairs", kNone, "", "", "the pairs present and the number of modules of each",
      nHostCommands::pairs},
     {"count", kTwo, "MFG DEVICE", "MFG and DEVICE", "the number of modules of the pair",
      nHostCommands::count},
-    {"info", kOne, "NAME", "NAME", "the four properties of the module with that descriptive name",
+    {"info", kOne, "NAME", "NAME", "the properties of the module with that descriptive name",
      nHostCommands::info},
     {"doctor", kNone, "", "",
      "each module interface, each step of the scan for it, and the\n"

@@ -19,11 +19,9 @@ using nJsonText::quotedUtf8;
 
 namespace {
 
-const unsigned int kProperties[] = {0, 100, 101, 102};
-
-std::string propertiesJson(const unsigned int (&values)[4]) {
+std::string propertiesJson(const tPropertyValues& values) {
     std::string json = "{";
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kPropertyCount; ++i) {
         json += (i == 0 ? "\"" : ", \"") + std::to_string(kProperties[i]) +
                 "\": " + std::to_string(values[i]);
     }
@@ -137,8 +135,8 @@ std::string tHostSession::statusFields() const {
            ", \"statusName\": " + quotedUtf8(statusName(firstWarning_));
 }
 
-bool tHostSession::properties(const std::string& name, unsigned int (&values)[4]) {
-    for (std::size_t i = 0; i < 4; ++i) {
+bool tHostSession::properties(const std::string& name, tPropertyValues& values) {
+    for (std::size_t i = 0; i < kPropertyCount; ++i) {
         if (!checked("PXISA_PeripheralModule_GetInformation",
                      getInformation_(name.c_str(), "", kProperties[i], &values[i]))) {
             return false;
@@ -152,7 +150,7 @@ bool tHostSession::moduleRow(const std::string& libraryMfgName,
                              tPairModules& modules) {
     char name[38];
     char resourceName[25];
-    unsigned int values[4];
+    tPropertyValues values;
     if (!checked("PXISA_PeripheralModule_GetName",
                  getName_(libraryMfgName.c_str(), libraryDeviceName.c_str(),
                           static_cast<int>(index), name, resourceName)) ||
@@ -163,10 +161,14 @@ bool tHostSession::moduleRow(const std::string& libraryMfgName,
                     ", \"name\": " + quotedUtf8(name) +
                     ", \"resourceName\": " + quotedUtf8(resourceName) +
                     ", \"properties\": " + propertiesJson(values) + "}";
-    char row[160];
-    std::snprintf(row, sizeof row, "%3u  %-37s  %-24s  %4u  %4u  %4u  %4u\n", index, name,
-                  resourceName, values[0], values[1], values[2], values[3]);
+    char row[80];
+    std::snprintf(row, sizeof row, "%3u  %-37s  %-24s", index, name, resourceName);
     modules.table += row;
+    for (const unsigned int value : values) {
+        std::snprintf(row, sizeof row, "  %4u", value);
+        modules.table += row;
+    }
+    modules.table += "\n";
     return true;
 }
 
@@ -203,7 +205,7 @@ int tHostSession::info() {
     std::memset(&status, 0, sizeof status);
     status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
     updateCache_(&status);
-    unsigned int values[4];
+    tPropertyValues values;
     if (!checked("qvPeripheralModule_UpdateCache", status.code, &status) ||
         !properties(name, values)) {
         return kExitLibraryError;
@@ -212,8 +214,13 @@ int tHostSession::info() {
         std::printf("{\"name\": %s, \"properties\": %s, %s}\n", quotedUtf8(name).c_str(),
                     propertiesJson(values).c_str(), statusFields().c_str());
     } else {
-        std::printf("%s: property 0 = %u, 100 = %u, 101 = %u, 102 = %u\n", name.c_str(), values[0],
-                    values[1], values[2], values[3]);
+        // "NAME: property 0 = 7, 100 = 18, ...", each property by its number.
+        std::string text = name + ": property";
+        for (std::size_t i = 0; i < kPropertyCount; ++i) {
+            text += (i == 0 ? " " : ", ") + std::to_string(kProperties[i]) + " = " +
+                    std::to_string(values[i]);
+        }
+        std::printf("%s\n", text.c_str());
     }
     return kExitSuccess;
 }

@@ -8,7 +8,10 @@
 #include "qvdorvaxu.h"
 #include "qvpxie/chassisPairs.h"
 #include "qvpxie/commandLine.h"
+#include "qvpxie/moduleProperties.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -70,7 +73,7 @@ private:
     // warning is reported and kept for the JSON document.
     bool checked(const char* call, int code, const nQVBRIXS100_tStatus* record = nullptr);
     std::string statusFields() const;
-    bool properties(const std::string& name, unsigned int (&values)[4]);
+    bool properties(const std::string& name, tPropertyValues& values);
     // The index-th module of the pair as a row of text and a JSON object.
     bool moduleRow(const std::string& libraryMfgName, const std::string& libraryDeviceName,
                    unsigned int index, tPairModules& modules);

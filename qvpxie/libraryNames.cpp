@@ -11,8 +11,10 @@ namespace nNames {
 
 namespace {
 
-// Whether the bytes are well-formed UTF-8 with a character above U+00FF,
-// which no Latin-1 text of the library's is.
+// Whether the bytes are well-formed UTF-8 with a character above U+00FF. A
+// Latin-1 text of the library's is such bytes only when its bytes spell such
+// UTF-8 (U+00C5 U+00A1 is C5 A1, the UTF-8 of U+0161): the library files
+// both texts under the same bytes, and they are taken as UTF-8.
 bool isWideUtf8(const std::string& bytes) {
     bool wide = false;
     for (std::size_t i = 0; i < bytes.size();) {

@@ -15,9 +15,12 @@ std::string libraryName(const std::u16string& text);
 std::string libraryNameOfUtf8(const std::string& text);
 
 // A name in the library's bytes as UTF-8: UTF-8 bytes that hold a character
-// above U+00FF are UTF-8 already; any other bytes are Latin-1.
+// above U+00FF are UTF-8 already; any other bytes are Latin-1. Bytes that
+// two texts give (a Latin-1 text that spells such UTF-8, as U+00C5 U+00A1
+// spells U+0161) come back as the UTF-8 one.
 std::string utf8OfLibraryName(const std::string& bytes);
-// How the library holds the name: "ASCII", "Latin-1" or "UTF-8".
+// How the library holds the name, as utf8OfLibraryName reads the bytes:
+// "ASCII", "Latin-1" or "UTF-8".
 const char* libraryEncoding(const std::string& bytes);
 
 } // namespace nNames

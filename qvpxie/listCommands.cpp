@@ -18,10 +18,16 @@ std::string pairTable(const std::string& manufacturer, const std::string& device
     std::string text = manufacturer + " / " + device + ": " + std::to_string(count) +
                        (count == 1 ? " module\n" : " modules\n");
     if (!rows.empty()) {
-        char heading[120];
-        std::snprintf(heading, sizeof heading, "%3s  %-37s  %-24s  %4s  %4s  %4s  %4s\n", "#",
-                      "descriptive name", "resource name", "p0", "p100", "p101", "p102");
-        text += heading + rows;
+        char heading[80];
+        std::snprintf(heading, sizeof heading, "%3s  %-37s  %-24s", "#", "descriptive name",
+                      "resource name");
+        text += heading;
+        for (const unsigned int property : kProperties) { // "p0", "p100", ...
+            std::snprintf(heading, sizeof heading, "  %4s",
+                          ("p" + std::to_string(property)).c_str());
+            text += heading;
+        }
+        text += "\n" + rows;
     }
     return text;
 }

@@ -60,7 +60,7 @@ tModule askModule(const tLibraryCalls& calls, const tPair& pair, unsigned int in
     }
     module.name = textOf(name);
     module.resourceName = textOf(resourceName);
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kPropertyCount; ++i) {
         unsigned int value = 0;
         module.known[i] =
             errors.check(calls.getInformation(module.name.c_str(), "", kProperties[i], &value),

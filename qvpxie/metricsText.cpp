@@ -117,8 +117,8 @@ std::string exposition(const tScanResult& scan) {
                  "One series of value 1 per module the library names after the last scan; index "
                  "is its position within its pair, from 1.");
     tFamily properties("qvdorvaxu_module_property",
-                       "The properties 0, 100, 101 and 102 of each module, as "
-                       "PXISA_PeripheralModule_GetInformation answers them.");
+                       "Each property of each module, by its number, as "
+                       "PXISA_PeripheralModule_GetInformation answers it.");
     for (const tPair& pair : scan.pairs) {
         if (pair.counted) {
             pairs.add(pairLabels(pair), std::to_string(pair.count));
@@ -128,7 +128,7 @@ std::string exposition(const tScanResult& scan) {
             labels.emplace_back("descriptive_name", module.name);
             labels.emplace_back("resource_name", module.resourceName);
             info.add(labels, "1");
-            for (std::size_t i = 0; i < 4; ++i) {
+            for (std::size_t i = 0; i < kPropertyCount; ++i) {
                 if (module.known[i]) {
                     tLabels property = moduleLabels(pair, module);
                     property.emplace_back("property", std::to_string(kProperties[i]));

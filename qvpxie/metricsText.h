@@ -5,14 +5,13 @@
 #ifndef QVDORVAXU_QVPXIE_METRICSTEXT_H
 #define QVDORVAXU_QVPXIE_METRICSTEXT_H
 
+#include "qvpxie/moduleProperties.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace nMetrics {
-
-// The four properties GetInformation answers, in the order of tModule's.
-constexpr unsigned int kProperties[] = {0, 100, 101, 102};
 
 // One module as the library answers for it after the scan. Texts are the
 // library's bytes.
@@ -21,8 +20,8 @@ struct tModule {
     std::string name;       // the descriptive name
     std::string resourceName;
     // The properties of kProperties that GetInformation answered.
-    bool known[4] = {false, false, false, false};
-    unsigned int values[4] = {0, 0, 0, 0};
+    std::array<bool, kPropertyCount> known{};
+    tPropertyValues values{};
 };
 
 // One (manufacturer, device) pair present, in the library's bytes for its

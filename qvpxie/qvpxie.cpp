@@ -6,7 +6,7 @@
 // list, pairs and count scan through the DLL (list and pairs learn the
 // pairs present from the modules' own answers, then ask the DLL about
 // each); info scans through qvPeripheralModule_UpdateCache, then asks for
-// the four properties of the module with that descriptive name; watch scans
+// the properties of the module with that descriptive name; watch scans
 // every interval. doctor and capture need no DLL: they link the library's
 // own device finder and proxy. With --json the standard output is one JSON
 // object whatever the exit code (watch: one per line).

@@ -2,12 +2,14 @@
 #include "source/cacheRefresh.h"
 
 #include "protons/driver/win32U/tDeviceFinder.h"
+#include "protons/status/stlStatus.h"
 #include "source/peripheralModuleClass.h"
 
 #include <utility>
 
 namespace nQVDORVAX_1_3 {
 
+using nQVBRIX000::checkContainer;
 using nQVBRIX000::tArray;
 using nQVBRIX000::tDevice;
 using nQVBRIX000::tDeviceFinder;
@@ -34,10 +36,17 @@ tDeviceInfo buildDeviceInfo(tDeviceProxy& proxy, tStatus& status) noexcept {
 namespace {
 
 // Files a record per module that answers into `built`, which first gets
-// room for every module found: filing then needs no memory, and a refresh
-// without that room files nothing.
-void scanModules(tDeviceRecords& built, tStatus& status) noexcept {
+// room for every module found and their names: filing then needs no memory
+// unless the names are longer than the room made for them, and a refresh
+// without that room files nothing. The descriptors get room for `expected`
+// modules first, so that a chassis as large as the last scan's fills it
+// without growing it.
+void scanModules(tDeviceRecords& built, std::size_t expected, tStatus& status) noexcept {
     tArray<tDevice> descriptorList;
+    if (!descriptorList.reserve(expected)) {
+        checkContainer(descriptorList, status);
+        return;
+    }
     tDeviceFinder().findDevices(nullptr, &kPeripheralModuleInterfaceClass, descriptorList, status);
     built.reserve(descriptorList.size(), status);
     for (const tDevice& descriptor : descriptorList) {
@@ -60,7 +69,7 @@ void refresh(tDeviceList& deviceList, tStatus& status, tFromScan&& fromScan) noe
     }
     const std::uint64_t scan = deviceList.beginScan();
     tDeviceRecords built;
-    scanModules(built, status);
+    scanModules(built, deviceList.publishedSize(), status);
     fromScan(static_cast<const tDeviceRecords&>(built));
     const tDeviceRecords replaced = deviceList.publish(std::move(built), scan, status);
 }

@@ -112,17 +112,18 @@ int QVDORVAXU_CALL PXISA_PeripheralModule_GetInformation(const char* name, const
     if (status.isFatal()) {
         return status.getCode();
     }
+    // Each property of the header's list, and no other.
     switch (property) {
-    case 0:
+    case QVDORVAXU_PROPERTY_ATTRIBUTE0:
         *value = found.identity.attribute0;
         break;
-    case 100:
+    case QVDORVAXU_PROPERTY_BUS:
         *value = found.identity.bus;
         break;
-    case 101:
+    case QVDORVAXU_PROPERTY_ATTRIBUTE101:
         *value = found.identity.attribute101;
         break;
-    case 102:
+    case QVDORVAXU_PROPERTY_ATTRIBUTE102:
         *value = found.identity.attribute102;
         break;
     default:

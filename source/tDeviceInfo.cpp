@@ -71,11 +71,13 @@ void tDeviceInfo::setNamePair(const char* newMfgName, const char* newDeviceName)
 
 void tDeviceInfo::setNamePair(const char16_t (&wMfgName)[kNameTextUnits],
                               const char16_t (&wDeviceName)[kNameTextUnits]) noexcept {
-    char narrowMfgName[kMaxNameLength + 1];
-    char narrowDeviceName[kMaxNameLength + 1];
-    narrowDriverText(wMfgName, kNameTextUnits, narrowMfgName, kMaxNameLength);
-    narrowDriverText(wDeviceName, kNameTextUnits, narrowDeviceName, kMaxNameLength);
-    setNamePair(narrowMfgName, narrowDeviceName);
+    char narrow[kMaxNameLength + 1];
+    const std::size_t mfgLength =
+        narrowDriverText(wMfgName, kNameTextUnits, narrow, kMaxNameLength);
+    mfgName.assign(narrow, mfgLength);
+    const std::size_t deviceLength =
+        narrowDriverText(wDeviceName, kNameTextUnits, narrow, kMaxNameLength);
+    deviceName.assign(narrow, deviceLength);
 }
 
 void tDeviceInfo::buildDescriptiveName(const tStatus& status) noexcept {

@@ -92,8 +92,9 @@ tDecimalText toDecimalString(const tInteger& value) noexcept {
 }
 
 // A plain value: its texts are held in place, each as long as its longest
-// text can be, so a record is made, copied and filed without allocating. A
-// new record has zero identity bytes and empty texts.
+// text can be, so a record is made and copied without allocating (about 600
+// bytes, on the stack of a scan or a lookup; the directory files a smaller
+// form, tFiledRecord). A new record has zero identity bytes and empty texts.
 class tDeviceInfo {
 public:
     using tName = nQVBRIX000::tFixedText<kMaxNameLength>;

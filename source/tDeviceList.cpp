@@ -30,6 +30,7 @@ tDeviceRecords tDeviceList::publish(tDeviceRecords built, std::uint64_t scan,
         if (waitStatus.isNotFatal() && scan > publishedScan) {
             records.swap(built); // no allocation, nothing that can fail halfway
             publishedScan = scan;
+            lastPublishedSize.store(records.size(), std::memory_order_relaxed);
         }
     }
     if (waitStatus.isFatal()) {
@@ -48,12 +49,11 @@ tDeviceInfo tDeviceList::getDeviceInfo(const tDeviceKeyView& key, std::int32_t i
         return kEmptyDeviceInfo;
     }
     // A negative index or one past the group's size finds nothing.
-    const tDeviceInfo* found = records.find(key, index);
-    if (found == nullptr) {
+    tDeviceInfo found;
+    if (!records.find(key, index, found)) {
         QV_SET_STATUS(status, kStatusResourceNotFound);
-        return kEmptyDeviceInfo;
     }
-    return *found;
+    return found;
 }
 
 tDeviceInfo tDeviceList::getDeviceInfoByName(const char* name, tStatus& status) noexcept {
@@ -61,12 +61,11 @@ tDeviceInfo tDeviceList::getDeviceInfoByName(const char* name, tStatus& status) 
     if (status.isFatal()) {
         return kEmptyDeviceInfo;
     }
-    const tDeviceInfo* found = records.findByName(name);
-    if (found == nullptr) {
+    tDeviceInfo found;
+    if (!records.findByName(name, found)) {
         QV_SET_STATUS(status, kStatusResourceNotFound);
-        return kEmptyDeviceInfo;
     }
-    return *found;
+    return found;
 }
 
 } // namespace nQVDORVAX_1_3

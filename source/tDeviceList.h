@@ -10,6 +10,7 @@
 #include "source/tDeviceRecords.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace nQVDORVAX_1_3 {
@@ -37,6 +38,11 @@ public:
     // nothing and records its error, unless the status holds one.
     tDeviceRecords publish(tDeviceRecords built, std::uint64_t scan,
                            nQVBRIX000::tStatus& status) noexcept;
+    // How many records the directory held when it was last published: a
+    // scan makes room for as many modules before it looks for them.
+    std::size_t publishedSize() const noexcept {
+        return lastPublishedSize.load(std::memory_order_relaxed);
+    }
 
 private:
     // Declared first so that it is destroyed after every record.
@@ -44,6 +50,7 @@ private:
     tDeviceRecords records;
     std::uint64_t publishedScan = 0; // guarded by cacheMutex
     std::atomic<std::uint64_t> scansBegun{0};
+    std::atomic<std::size_t> lastPublishedSize{0};
 };
 
 } // namespace nQVDORVAX_1_3

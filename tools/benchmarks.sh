@@ -4,10 +4,13 @@
 # (repetitions in random interleaving; the chassis reader on a module of
 # 10,000 to 900,000 unknown fields among them), then under Wine GetCount over
 # simulated chassis of 1 to 256 modules against two floors, memory across
-# load cycles against a control library, and the readers' latency while a
-# refresh waits for a module. Each run's text and its JSON go side by side
-# into one folder, build/benchmarks/<UTC time>/ unless --out says otherwise,
-# in Google Benchmark's JSON format, the Windows ones' too
+# load cycles against a control library and what a scan holds per module,
+# and the readers' latency while a refresh waits for a module. Each ratio
+# to a floor is the median of per-round ratios with their middle half and
+# range; a median below 1 is printed as noise (a floor does a subset of the
+# library's work). Each run's text and its JSON go side by side into one
+# folder, build/benchmarks/<UTC time>/ unless --out says otherwise, in
+# Google Benchmark's JSON format, the Windows ones' too
 # (tests/benchmarks/benchmarkJson.h), every repetition with its aggregates.
 # Compare two runs' times with Google Benchmark's compare.py, their counters
 # with tools/compare-counters.py OLD NEW (HACKING.md). Not part of the test
@@ -19,7 +22,7 @@ set -euo pipefail
 out=
 case "${1:-}" in
 --help | -h)
-    sed -n '3,16p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '3,20p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
     ;;
 --out)
@@ -91,12 +94,13 @@ for preset in win64 win32; do
             "build/$preset/bin/qvchassisbenchmark.exe" \
             --json "$out/$preset-getcount-$modules.json" $rounds
     done
-    # What a load, a scan of 18 modules and an unload leave behind, for the
-    # DLL and for the control library.
+    # What a load, a scan of 18 modules and an unload leave behind, and what
+    # the scan holds per module while the DLL stays loaded, for the DLL and
+    # for the control library.
     tools/wine-run.sh "$prefix" 64 "$setup" install tests/benchmarks/chassis18.json \
         </dev/null >/dev/null
     for library in qvdorvaxu qvcontrollibrary; do
-        for what in load scan; do
+        for what in load scan held; do
             name=$preset-loadcycles-$library-$what
             (cd "build/$preset/bin" &&
                 run "$name" ../../../tools/wine-run.sh "../wineprefix-chassis" "$bits" \

@@ -3,10 +3,18 @@
 // it and a host passes it. A text whose every character is U+0001 to U+00FF
 // becomes Latin-1, one byte per unit (what the runtime's wcstombs gives in
 // the locale a process starts with); any other text becomes UTF-8, so that
-// no name turns empty and distinct names stay distinct. An unpaired
-// surrogate counts as a character above U+00FF and is written as U+FFFD
-// (EF BF BD), as Windows' own UTF-8 conversion does, so that the result is
-// always well-formed UTF-8.
+// no text with a character before its first NUL turns empty (with room for
+// 4 bytes or more). An unpaired surrogate counts as a character above U+00FF
+// and is written as U+FFFD (EF BF BD), as Windows' own UTF-8 conversion
+// does, so that the result is always well-formed UTF-8.
+//
+// Texts that differ can give the same bytes, and so one name:
+// - a Latin-1 text and a UTF-8 one of the same bytes: U+00C5 U+00A1 "koda"
+//   and U+0161 "koda" both give C5 A1 6B 6F 64 61;
+// - an unpaired surrogate and U+FFFD, or another unpaired surrogate;
+// - UTF-8 texts that agree in their first maxBytes bytes: 86 and 85 CJK
+//   characters of 3 bytes each at a cut of 255;
+// - texts that agree up to their first NUL unit, after which nothing is read.
 #ifndef QVDORVAXU_PROTONS_CRUNTIME_NARROWDRIVERTEXT_H
 #define QVDORVAXU_PROTONS_CRUNTIME_NARROWDRIVERTEXT_H
 

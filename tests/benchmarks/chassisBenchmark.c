@@ -4,11 +4,14 @@
  * against two floors (floorScans.c): the same Win32 calls in the same order
  * as the library with none of its own logic, and the fewest Win32 calls
  * that learn the same count. Each round times one of each, the order turning
- * from round to round; the medians, the microseconds per module and the
- * ratios of the medians are printed, with the median and the middle half of
- * the ratios within a round (its scans ran side by side, so a load on the
- * machine weighs on all three). The chassis holds modules of the pair (ACME, X-1) only,
- * so that the count and the floors' modules agree.
+ * from round to round; the medians and the microseconds per module are
+ * printed, and against each floor the median of the rounds' ratios with
+ * their middle half and range: a round's scans ran side by side, so a load
+ * on the machine weighs on all three, where a ratio of two medians would
+ * divide times of different rounds. Both floors make a subset of the
+ * library's calls, so a median ratio below 1 is noise, and is printed as
+ * such. The chassis holds modules of the pair (ACME, X-1) only, so that the
+ * count and the floors' modules agree.
  * usage: qvchassisbenchmark [--json FILE] [ROUNDS]
  *   --json FILE  also write the figures to FILE (benchmarkJson.h)
  * Exit codes: 0 measured, 1 a scan failed or the counts disagree, 2 bad
@@ -141,18 +144,24 @@ static void report(double* times[kContenders], double* ratios[kContenders], int 
         char aggregateName[32];
         const double q1 = quantile(ratios[i], rounds, 0.25);
         const double q3 = quantile(ratios[i], rounds, 0.75);
-        const double inRound = median(ratios[i], rounds);
-        printf("  ratio to the %-16s %9.3fx (within a round: median %.3fx, middle half "
-               "%.3f-%.3fx)%s\n",
-               i == 1 ? "same calls" : "fewest calls", medians[0] / medians[i], inRound, q1, q3,
-               i == 1 ? "; target: at most 1.10x" : "");
-        /* A statistic of the library's rounds, a ratio of times. */
+        const double least = ratios[i][0];
+        const double most = ratios[i][rounds - 1];
+        const double ratio = median(ratios[i], rounds);
+        const int noise = ratio < 1;
+        printf("  against the %-13s %7.3fx, the median of the rounds' ratios (middle half "
+               "%.3f-%.3fx, range %.3f-%.3fx)%s\n",
+               i == 1 ? "same calls" : "fewest calls", ratio, q1, q3, least, most,
+               noise    ? "; below 1: noise, as the floor makes a subset of the library's calls"
+               : i == 1 ? "; target: at most 1.10x"
+                        : "");
+        /* A statistic of the library's rounds: the median of the rounds'
+         * ratios of times. */
         snprintf(runName, sizeof runName, "GetCount/%u/%s", modules, kIds[0]);
         snprintf(aggregateName, sizeof aggregateName, "over_%s", kIds[i]);
-        qvJsonAggregate(json, runName, aggregateName, 1, 0, rounds, medians[0] / medians[i], "us",
-                        "\"round_ratio_median\": %.4f, \"round_ratio_q1\": %.4f, "
-                        "\"round_ratio_q3\": %.4f",
-                        inRound, q1, q3);
+        qvJsonAggregate(json, runName, aggregateName, 1, 0, rounds, ratio, "us",
+                        "\"round_ratio_q1\": %.4f, \"round_ratio_q3\": %.4f, "
+                        "\"round_ratio_min\": %.4f, \"round_ratio_max\": %.4f, \"noise\": %d",
+                        q1, q3, least, most, noise);
     }
 }
 

@@ -18,29 +18,42 @@
 
 #include <setupapi.h>
 
-enum { kMaxModules = 256, kMaxPath = 512, kMaxPropertyReads = 4 };
+enum {
+    kMaxModules = 256,
+    kMaxPath = 512,
+    kMaxPropertyReads = 4,
+    kFirstListRoom = 16,      /* the room of an array's first block, as the library's */
+    kNameBytesPerRecord = 16, /* the room for names a directory makes per record */
+    kTextsInPlace = 176       /* a descriptor's room for its texts in place */
+};
 
 static const GUID kModuleClass = {
     0x5C043AAF, 0x55D6, 0xE9C5, {0x9D, 0x3C, 0x8E, 0x47, 0x88, 0xBC, 0x23, 0xAE}};
 
-/* What the library keeps of a module: its identity record and two names. */
+/* What the library's directory keeps of a module, in as many bytes: its
+ * identity record, its two names made of it, the positions of its name
+ * pair. */
 typedef struct tFloorRecord {
     BYTE identity[24];
-    WCHAR names[2][255];
+    char descriptiveName[39];
+    char resourceName[26];
+    DWORD names[2];
 } tFloorRecord;
 
-/* A descriptor as the library's finder keeps it: its description and path,
- * each in a block of its own. */
+/* A descriptor as the library's finder keeps it: its path and description
+ * in place when they fit, else in one block. */
 typedef struct tFloorDescriptor {
-    char* description;
-    char* path;
+    char* texts; /* the block, or null */
+    char inPlace[kTextsInPlace];
 } tFloorDescriptor;
 
 /* The records of a scan, as the library's directory holds them: one block
- * of records, one of their positions in key order. */
+ * of records, one of their positions in key order, one of their names
+ * (the pair (ACME, X-1) of every module, filed once). */
 typedef struct tFloorRecords {
     tFloorRecord* records;
     DWORD* order;
+    char* names;
     unsigned int count;
 } tFloorRecords;
 
@@ -59,8 +72,10 @@ static void freeContainerBlock(tQvFloorState* state, void* block) {
 }
 
 static void freeRecords(tQvFloorState* state, tFloorRecords* records) {
+    freeContainerBlock(state, records->names);
     freeContainerBlock(state, records->order);
     freeContainerBlock(state, records->records);
+    records->names = NULL;
     records->order = NULL;
     records->records = NULL;
     records->count = 0;
@@ -130,25 +145,31 @@ static void control(HANDLE device, DWORD code, void* output, DWORD size) {
     }
 }
 
-/* A copy of a text in a block of its own; none for an empty text. */
-static char* copyText(tQvFloorState* state, const char* text) {
-    char* copy;
-    if (text == NULL || text[0] == '\0') {
-        return NULL;
+/* Copies of two texts, one after the other, in the descriptor's room or in
+ * a block when they do not fit. */
+static void copyTexts(tQvFloorState* state, tFloorDescriptor* descriptor, const char* first,
+                      const char* second) {
+    const size_t firstLength = first != NULL ? strlen(first) : 0;
+    const size_t secondLength = second != NULL ? strlen(second) : 0;
+    const size_t bytes = firstLength + secondLength + 2;
+    char* copy = descriptor->inPlace;
+    descriptor->texts = NULL;
+    if (bytes > kTextsInPlace) {
+        copy = descriptor->texts = (char*)containerBlock(state, bytes);
     }
-    copy = (char*)containerBlock(state, strlen(text) + 1);
     if (copy != NULL) {
-        strcpy(copy, text);
+        memcpy(copy, first != NULL ? first : "", firstLength + 1);
+        memcpy(copy + firstLength + 1, second != NULL ? second : "", secondLength + 1);
     }
-    return copy;
 }
 
-/* Appends to the descriptor list, which grows into a block twice as large
- * when full, as the library's does. */
+/* Appends to the descriptor list, whose first block has room for
+ * kFirstListRoom and which grows into a block twice as large when full, as
+ * the library's does. */
 static int appendDescriptor(tQvFloorState* state, tFloorDescriptor** list, unsigned int* count,
                             unsigned int* capacity, tFloorDescriptor descriptor) {
     if (*count == *capacity) {
-        const unsigned int larger = *capacity == 0 ? 1 : 2 * *capacity;
+        const unsigned int larger = *capacity == 0 ? kFirstListRoom : 2 * *capacity;
         tFloorDescriptor* block = (tFloorDescriptor*)containerBlock(state, larger * sizeof *block);
         if (block == NULL) {
             return 0;
@@ -164,9 +185,10 @@ static int appendDescriptor(tQvFloorState* state, tFloorDescriptor** list, unsig
     return 1;
 }
 
-/* The descriptors of the found interfaces, in a list that grows as the
- * library's does. */
-static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
+/* The descriptors of the found interfaces, in a list that starts with room
+ * for `expected` and grows as the library's does. */
+static unsigned int findModules(tQvFloorState* state, unsigned int expected,
+                                tFloorDescriptor** list) {
     SP_DEVINFO_DATA device;
     SP_DEVICE_INTERFACE_DATA interfaceData;
     BYTE* description = NULL;
@@ -174,11 +196,15 @@ static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
     unsigned int found = 0;
     unsigned int capacity = 0;
     DWORD index;
-    HDEVINFO set =
-        SetupDiGetClassDevsA(&kModuleClass, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set;
+    *list = NULL;
+    if (expected > 0) {
+        *list = (tFloorDescriptor*)containerBlock(state, expected * sizeof **list);
+        capacity = *list != NULL ? expected : 0;
+    }
+    set = SetupDiGetClassDevsA(&kModuleClass, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     device.cbSize = sizeof device;
     interfaceData.cbSize = sizeof interfaceData;
-    *list = NULL;
     for (index = 0; found < kMaxModules && SetupDiEnumDeviceInfo(set, index, &device); ++index) {
         SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail;
         BYTE* hardwareIds = NULL;
@@ -204,11 +230,9 @@ static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
         if (hardwareIds != NULL) {
             LocalFree(hardwareIds);
         }
-        descriptor.description = copyText(state, (const char*)description);
-        descriptor.path = copyText(state, detail->DevicePath);
+        copyTexts(state, &descriptor, detail->DevicePath, (const char*)description);
         if (!appendDescriptor(state, list, &found, &capacity, descriptor)) {
-            freeContainerBlock(state, descriptor.path);
-            freeContainerBlock(state, descriptor.description);
+            freeContainerBlock(state, descriptor.texts);
         }
         HeapFree(GetProcessHeap(), 0, detail);
     }
@@ -221,41 +245,50 @@ static unsigned int findModules(tQvFloorState* state, tFloorDescriptor** list) {
 
 unsigned int qvSameCallsScan(tQvFloorState* state) {
     tFloorDescriptor* descriptors = NULL;
-    tFloorRecords built = {NULL, NULL, 0};
+    tFloorRecords built = {NULL, NULL, NULL, 0};
     tFloorRecords replaced;
-    const unsigned int found = findModules(state, &descriptors);
+    /* Room for as many descriptors as the directory published last holds. */
+    const unsigned int found = findModules(state, published.count, &descriptors);
     unsigned int i;
 
-    /* Room for a record of every module found, before the first is asked. */
+    /* Room for a record of every module found, and for names, before the
+     * first is asked. */
     if (found > 0) {
         built.records = (tFloorRecord*)containerBlock(state, found * sizeof *built.records);
         built.order = (DWORD*)containerBlock(state, found * sizeof *built.order);
+        built.names = (char*)containerBlock(state, found * kNameBytesPerRecord);
     }
-    for (i = 0; built.order != NULL && i < found; ++i) {
+    for (i = 0; built.names != NULL && i < found; ++i) {
         char line[kMaxPath + 80];
         tFloorRecord* module = &built.records[built.count];
+        WCHAR names[2][255];
+        const char* path =
+            descriptors[i].texts != NULL ? descriptors[i].texts : descriptors[i].inPlace;
         HANDLE file;
         SetLastError(0);
-        file = CreateFileA(descriptors[i].path, GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                           FILE_FLAG_OVERLAPPED, NULL);
+        file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
         snprintf(line, sizeof line,
                  "[qvdorvaxu--41--tDeviceProxy.h-------------------] Opening \"%s\": success\n",
-                 descriptors[i].path);
+                 path);
         traceLine(state, line);
         if (file == INVALID_HANDLE_VALUE) {
             break; /* the library's scan ends at a device it cannot open */
         }
         control(file, 0x226000, module->identity, sizeof module->identity);
-        control(file, 0x226004, module->names[0], sizeof module->names[0]);
-        control(file, 0x226008, module->names[1], sizeof module->names[1]);
+        control(file, 0x226004, names[0], sizeof names[0]);
+        control(file, 0x226008, names[1], sizeof names[1]);
+        if (built.count == 0) {
+            memcpy(built.names, "ACME\0X-1", 9);
+        }
+        module->names[0] = 0;
+        module->names[1] = 5;
         built.order[built.count] = built.count;
         ++built.count;
         CloseHandle(file);
     }
     for (i = 0; i < found; ++i) {
-        freeContainerBlock(state, descriptors[i].path);
-        freeContainerBlock(state, descriptors[i].description);
+        freeContainerBlock(state, descriptors[i].texts);
     }
     freeContainerBlock(state, descriptors);
 

@@ -151,7 +151,8 @@ void getName(benchmark::State& state) {
 void getInformation(benchmark::State& state) {
     whileARefreshIsStuck(state, "GetInformation", [] {
         unsigned value = 0;
-        const int code = PXISA_PeripheralModule_GetInformation("3 0 0 0 #3", "", 100, &value);
+        const int code =
+            PXISA_PeripheralModule_GetInformation("3 0 0 0 #3", "", QVDORVAXU_PROPERTY_BUS, &value);
         benchmark::DoNotOptimize(value);
         return code;
     });

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         }
         if (which == 1) {
             unsigned value = 0;
-            return exports.getInformation("3 0 0 0 #3", "", 100, &value);
+            return exports.getInformation("3 0 0 0 #3", "", QVDORVAXU_PROPERTY_BUS, &value);
         }
         nQVBRIXS100_tStatus status = freshStatus();
         unsigned count = 0;

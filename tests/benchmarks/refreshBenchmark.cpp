@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A refresh of 18 and of 1,000 simulated modules against the floor: a bare
+// A refresh of 1, 18 and 1,000 simulated modules against the floor: a bare
 // loop that makes the same platform calls in the same order with no library
-// logic. Prints the ratio of their medians for each size.
+// logic. refresh and floorLoop time each alone; refreshOverFloor times them
+// in rounds of one each and prints the median of the rounds' ratios for
+// each size (medianReporter.h).
 #include "platform/platform.h"
 #include "qvdorvaxu.h"
 #include "source/libraryLifetime.h"
@@ -36,35 +38,44 @@ void buildChassis(int modules) {
     }
 }
 
-void refresh(benchmark::State& state) {
-    const int modules = static_cast<int>(state.range(0));
-    buildChassis(modules);
-    tDiscardDestination discard;
-    auto& trace = nQVDORVAX_1_3::nQVBRIX000::getTrace();
-    auto* previous = trace.setDestination(&discard);
-    nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessAttach);
-    for (auto _ : state) {
-        nQVBRIXS100_tStatus status{};
-        status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
-        qvPeripheralModule_UpdateCache(&status);
-        if (status.code != 0) {
-            state.SkipWithError("the refresh failed");
-        }
+// Attaches the library with the trace discarded, as long as it lives.
+class tAttachedLibrary {
+public:
+    tAttachedLibrary() : previous(trace().setDestination(&discard)) {
+        nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessAttach);
     }
-    nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessDetach);
-    trace.setDestination(previous);
+    ~tAttachedLibrary() {
+        nQVDORVAX_1_3::handleLoaderCall(nQVDORVAX_1_3::kProcessDetach);
+        trace().setDestination(previous);
+    }
+    tAttachedLibrary(const tAttachedLibrary&) = delete;
+    tAttachedLibrary& operator=(const tAttachedLibrary&) = delete;
+
+private:
+    static nQVDORVAX_1_3::nQVBRIX000::tTrace& trace() {
+        return nQVDORVAX_1_3::nQVBRIX000::getTrace();
+    }
+    tDiscardDestination discard;
+    nQVDORVAX_1_3::nQVBRIX000::iTraceDestination* previous;
+};
+
+// One refresh through the export; false when it failed.
+bool refreshOnce() {
+    nQVBRIXS100_tStatus status{};
+    status.structSize = nQVBRIXS100_tStatus_kDebugSize1;
+    qvPeripheralModule_UpdateCache(&status);
+    return status.code == 0;
 }
 
-// The same platform calls, in the same order, and nothing else.
-void floorLoop(benchmark::State& state) {
-    const int modules = static_cast<int>(state.range(0));
-    buildChassis(modules);
-    const auto& guid = nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
-    // The detail records stay until their paths are opened, as the
-    // library keeps the paths it found.
-    std::vector<std::pair<void*, std::uint32_t>> details;
-    details.reserve(static_cast<std::size_t>(modules));
-    for (auto _ : state) {
+// The same platform calls as a refresh, in the same order, and nothing
+// else. The detail records stay until their paths are opened, as the
+// library keeps the paths it found.
+class tFloorScan {
+public:
+    explicit tFloorScan(int modules) { details.reserve(static_cast<std::size_t>(modules)); }
+
+    void operator()() {
+        const auto& guid = nQVDORVAX_1_3::kPeripheralModuleInterfaceClass;
         details.clear();
         nPlatform::tDeviceSet set = nPlatform::openInterfaceDeviceSet(guid);
         nPlatform::tDeviceRecord device{};
@@ -115,10 +126,51 @@ void floorLoop(benchmark::State& state) {
         }
         nPlatform::destroyDeviceSet(set);
     }
+
+private:
+    std::vector<std::pair<void*, std::uint32_t>> details;
+};
+
+void refresh(benchmark::State& state) {
+    buildChassis(static_cast<int>(state.range(0)));
+    const tAttachedLibrary library;
+    for (auto _ : state) {
+        if (!refreshOnce()) {
+            state.SkipWithError("the refresh failed");
+        }
+    }
 }
 
-BENCHMARK(refresh)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(floorLoop)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+void floorLoop(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    buildChassis(modules);
+    tFloorScan floor(modules);
+    for (auto _ : state) {
+        floor();
+    }
+}
+
+void refreshOverFloor(benchmark::State& state) {
+    const int modules = static_cast<int>(state.range(0));
+    buildChassis(modules);
+    const tAttachedLibrary library;
+    bool failed = false;
+    nRoundRatios::runRounds(
+        state, "refreshOverFloor/" + std::to_string(modules),
+        [&failed] { failed = !refreshOnce() || failed; }, tFloorScan(modules));
+    if (failed) {
+        state.SkipWithError("a refresh failed");
+    }
+}
+
+BENCHMARK(refresh)->Arg(1)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(floorLoop)->Arg(1)->Arg(18)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(refreshOverFloor)
+    ->Arg(1)
+    ->Arg(18)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 } // namespace
 
@@ -126,13 +178,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* modules : {"18", "1000"}) {
-        const double library = reporter.timeOf(std::string("refresh/") + modules);
-        const double floor = reporter.timeOf(std::string("floorLoop/") + modules);
-        if (floor > 0) {
-            std::fprintf(stderr, "refresh of %s modules / floor: %.2fx\n", modules,
-                         library / floor);
-        }
+    for (const char* modules : {"1", "18", "1000"}) {
+        nRoundRatios::headline(std::string("refreshOverFloor/") + modules,
+                               std::string("refresh of ") + modules +
+                                   (modules == std::string("1") ? " module" : " modules") +
+                                   " / floor");
     }
     benchmark::Shutdown();
 }

@@ -9,6 +9,7 @@
 #include "tests/endToEnd/simulatedChassis.h"
 #include "tests/host/hostMix.h"
 #include "tests/host/loadedExports.h"
+#include "tests/host/propertyAnswers.h"
 #include "tests/host/stressChassis.h"
 
 #include <gtest/gtest.h>
@@ -94,11 +95,12 @@ nHostMix::tChassis wideChassis(std::string& modules) {
         const unsigned bus = k + 1;
         char name[40];
         std::snprintf(name, sizeof name, "1234 ab f00 ffff #%x", 0x1000 + k);
-        chassis.modules.push_back(
-            {pair, name, "PXI0::" + std::to_string(bus) + "-13.2::INSTR", {7, bus, 3, 0x21}});
-        modules += (modules.empty() ? "" : ", ") +
-                   nSimulatedChassis::module(kPairs[pair].mfgName, kPairs[pair].deviceName,
-                                             nSimulatedChassis::identity(bus, 0x1000 + k));
+        const std::string identity = nSimulatedChassis::identity(bus, 0x1000 + k);
+        chassis.modules.push_back({pair, name, "PXI0::" + std::to_string(bus) + "-13.2::INSTR",
+                                   nPropertyAnswers::bytesOfHex(identity)});
+        modules +=
+            (modules.empty() ? "" : ", ") +
+            nSimulatedChassis::module(kPairs[pair].mfgName, kPairs[pair].deviceName, identity);
     }
     return chassis;
 }

@@ -18,6 +18,7 @@
 #include "tests/endToEnd/busLocation.h"
 #include "tests/endToEnd/importHook.h"
 #include "tests/endToEnd/simulatedChassis.h"
+#include "tests/host/propertyAnswers.h"
 #include "tests/win32/debugOutputCapture.h"
 
 namespace {
@@ -129,21 +130,23 @@ protected:
     }
 };
 
-// The module record's worked example: identity bytes, names, properties.
+// The module record's worked example: identity bytes, names, and every
+// property of the header's list.
 TEST_F(tEndToEndTest, workedExampleOfTheModuleRecord) {
-    install({module("ACME", "X-1",
-                    "12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4c 3b 2a 01 00 00 00 00")});
+    const std::string identity =
+        "12 0d 02 21 00 00 07 03 34 12 ab 00 00 0f ff ff 4c 3b 2a 01 00 00 00 00";
+    install({module("ACME", "X-1", identity)});
 
     EXPECT_EQ(count("ACME", "X-1"), counted(1));
     EXPECT_THAT(names("ACME", "X-1"), ::testing::ElementsAre(tModuleName{
                                           "1234 ab f00 ffff #12a3b4c", "PXI0::18-13.2::INSTR"}));
-    const std::pair<unsigned int, unsigned int> properties[] = {
-        {0, 7}, {100, 18}, {101, 3}, {102, 33}};
-    for (const auto& property : properties) {
+    const std::string bytes = nPropertyAnswers::bytesOfHex(identity);
+    for (const nPropertyAnswers::tProperty& entry : nPropertyAnswers::kProperties) {
         unsigned int value = 0xDEAD;
-        EXPECT_EQ(library.getInformation("1234 ab f00 ffff #12a3b4c", "", property.first, &value),
-                  kStatusSuccess);
-        EXPECT_EQ(value, property.second) << "property " << property.first;
+        EXPECT_EQ(library.getInformation("1234 ab f00 ffff #12a3b4c", "", entry.property, &value),
+                  kStatusSuccess)
+            << entry.name;
+        EXPECT_EQ(value, nPropertyAnswers::answerOf(bytes, entry.property)) << entry.name;
     }
 }
 

@@ -78,7 +78,8 @@ const std::vector<tCall>& allCalls() {
         {"GetInformation", false,
          [](const tQvExports& exports) {
              unsigned int bus = 0xDEAD;
-             const int status = exports.getInformation(kModuleName.c_str(), "", 100, &bus);
+             const int status =
+                 exports.getInformation(kModuleName.c_str(), "", QVDORVAXU_PROPERTY_BUS, &bus);
              return code(status) + " bus " + std::to_string(bus);
          },
          code(kStatusSuccess) + " bus 1", code(kStatusMemoryFull) + " bus 57005"},

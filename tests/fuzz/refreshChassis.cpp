@@ -6,6 +6,7 @@
 
 #include "source/peripheralModuleClass.h"
 #include "tests/fuzz/expectedNames.h"
+#include "tests/host/propertyAnswers.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 
 #include <cstring>
@@ -245,16 +246,9 @@ bool tChassis::canHaveProperty(const std::string& name, unsigned property, unsig
 }
 
 unsigned tChassis::propertyOf(const tPossibleRecord& record, unsigned property) {
-    switch (property) {
-    case 0:
-        return record.identity.attribute0;
-    case 100:
-        return record.identity.bus;
-    case 101:
-        return record.identity.attribute101;
-    default:
-        return record.identity.attribute102;
-    }
+    unsigned char identity[sizeof record.identity];
+    std::memcpy(identity, &record.identity, sizeof identity);
+    return nPropertyAnswers::answerOf(identity, property);
 }
 
 std::vector<std::pair<std::string, std::string>> tChassis::pairs() const {

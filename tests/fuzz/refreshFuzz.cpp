@@ -16,6 +16,7 @@
 #include "source/libraryLifetime.h"
 #include "tests/fuzz/fuzzInput.h"
 #include "tests/fuzz/refreshChassis.h"
+#include "tests/host/propertyAnswers.h"
 #include "tests/simulatedPlatform/simulatedDevices.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 #include "tests/unit/allocationFailure.h"
@@ -216,12 +217,16 @@ void lookUp(const tChassis& chassis, const std::pair<std::string, std::string>& 
         const std::string name = buffers.name.get();
         QV_FUZZ_CHECK(chassis.canHold(key, name, buffers.resourceName.get()));
 
-        for (const unsigned property : {0u, 100u, 101u, 102u, input.number<std::uint32_t>()}) {
+        std::vector<unsigned> properties = {input.number<std::uint32_t>()};
+        for (const nPropertyAnswers::tProperty& entry : nPropertyAnswers::kProperties) {
+            properties.push_back(entry.property);
+        }
+        for (const unsigned property : properties) {
             unsigned value = 0xFFFF'FFFFu;
             const int information =
                 PXISA_PeripheralModule_GetInformation(name.c_str(), "", property, &value);
             QV_FUZZ_CHECK(isLibraryCode(information));
-            const bool known = property == 0 || (property >= 100 && property <= 102);
+            const bool known = nPropertyAnswers::isProperty(property);
             if (information == kStatusSuccess) {
                 QV_FUZZ_CHECK(known && chassis.canHaveProperty(name, property, value));
             } else {

@@ -36,3 +36,19 @@ const char* qvHeaderStatusName(int code) {
     }
 #undef QV_NAME_CASE
 }
+
+/* The properties likewise: each entry is a property of the enumeration,
+ * and no two share a value. */
+const char* qvHeaderPropertyName(unsigned int property);
+
+const char* qvHeaderPropertyName(unsigned int property) {
+#define QV_NAME_CASE(name)                                                                         \
+    case name:                                                                                     \
+        return #name;
+    switch (property) {
+        QVDORVAXU_PROPERTY_NAMES(QV_NAME_CASE)
+    default:
+        return "";
+    }
+#undef QV_NAME_CASE
+}

@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
     check(allBytesAre(name, 0, sizeof name, '#') &&
               allBytesAre(resourceName, 0, sizeof resourceName, '#'),
           "GetName writes nothing on error");
-    check(getInformation("1234 ab f00 ffff #12a3b4c", "", 100, &value) == kStatusResourceNotFound,
+    check(getInformation("1234 ab f00 ffff #12a3b4c", "", QVDORVAXU_PROPERTY_BUS, &value) ==
+              kStatusResourceNotFound,
           "GetInformation on an empty directory");
     check(value == 0xDEAD, "GetInformation writes nothing on error");
     memset(&full, 0, sizeof full);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/host/hostMix.h"
 
+#include "tests/host/propertyAnswers.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,7 +15,9 @@
 namespace nHostMix {
 namespace {
 
-const unsigned kPropertyCodes[4] = {0, 100, 101, 102};
+using nPropertyAnswers::kProperties;
+using nPropertyAnswers::kPropertyCount;
+
 const char* const kUnknownName = "no such module";
 
 // What the threads saw that the chassis rules out, kept for the caller.
@@ -122,8 +126,10 @@ public:
                 getName(1 + (i / 2 + thread) % static_cast<int>(members.size() + 1));
                 break;
             default:
-                getInformation(static_cast<std::size_t>(i + thread) % (chassis.modules.size() + 1),
-                               static_cast<std::size_t>(i / 8 + thread) % 4);
+                getInformation(
+                    static_cast<std::size_t>(i + thread) % (chassis.modules.size() + 1),
+                    kProperties[static_cast<std::size_t>(i / 8 + thread) % kPropertyCount]
+                        .property);
                 break;
             }
         }
@@ -184,16 +190,15 @@ private:
 
     // A module of the chassis (pick < its size), always found, or a name
     // none has, never found.
-    void getInformation(std::size_t pick, std::size_t property) {
+    void getInformation(std::size_t pick, unsigned property) {
         const bool known = pick < chassis.modules.size();
         const std::string name = known ? chassis.modules[pick].name : kUnknownName;
         unsigned value = 0xDEAD;
-        const int code = exports.getInformation(name.c_str(), "", kPropertyCodes[property], &value);
+        const int code = exports.getInformation(name.c_str(), "", property, &value);
         if (code == kStatusSuccess && known) {
-            if (value != chassis.modules[pick].properties[property]) {
-                faults.add(where + "GetInformation \"" + name + "\" " +
-                           std::to_string(kPropertyCodes[property]) + " gave " +
-                           std::to_string(value));
+            if (value != nPropertyAnswers::answerOf(chassis.modules[pick].identity, property)) {
+                faults.add(where + "GetInformation \"" + name + "\" " + std::to_string(property) +
+                           " gave " + std::to_string(value));
             }
         } else if (code != kStatusResourceNotFound || value != 0xDEAD || known) {
             faults.add(where + "GetInformation \"" + name + "\" gave " + std::to_string(code));

@@ -29,7 +29,7 @@ struct tModule {
     std::size_t pair; // index in tChassis::pairs
     std::string name;
     std::string resourceName;
-    unsigned properties[4]; // 0, 100, 101, 102
+    std::string identity; // the 24 bytes its driver returns, which answer its properties
 };
 
 struct tChassis {

@@ -17,7 +17,8 @@ int main(void) {
     failed += PXISA_PeripheralModule_GetCount(NULL, "X-1", &count) != kStatusInvalidParameter;
     failed +=
         PXISA_PeripheralModule_GetName("ACME", "X-1", 0, NULL, NULL) != kStatusInvalidParameter;
-    failed += PXISA_PeripheralModule_GetInformation(NULL, "", 0, &count) != kStatusInvalidParameter;
+    failed += PXISA_PeripheralModule_GetInformation(NULL, "", QVDORVAXU_PROPERTY_ATTRIBUTE0,
+                                                    &count) != kStatusInvalidParameter;
     qvPeripheralModule_UpdateCache(&status); /* holds an error: does nothing */
     failed += status.code != kStatusInvalidParameter;
     printf("%d passed, %d failed\n", 5 - failed, failed);

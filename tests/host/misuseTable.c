@@ -66,6 +66,12 @@ enum { kNull1 = 1, kNull2 = 2, kNull3 = 4, kNull4 = 8 };
 /* GetName's index one past the pair's modules. */
 #define kPastThePair (INT_MIN + 1)
 
+/* A property number above every property of the header's list: one more
+ * than their sum. (The exports test tries every number up to 1023.) */
+#define QV_PLUS_PROPERTY(property) +(property)
+enum { kAboveEveryProperty = 1 QVDORVAXU_PROPERTY_NAMES(QV_PLUS_PROPERTY) };
+#undef QV_PLUS_PROPERTY
+
 typedef struct tArgumentCase {
     const char* what;
     int call;
@@ -99,11 +105,11 @@ static const tArgumentCase kArgumentCases[] = {
     {"GetName index past the pair", kGetName, 0, kPastThePair, 0, NULL, 0, kStatusResourceNotFound},
     {"GetName index 1", kGetName, 0, 1, 0, NULL, 1, kStatusSuccess},
 
-    {"GetInformation without name", kGetInformation, kNull1, 0, 100, NULL, 0,
+    {"GetInformation without name", kGetInformation, kNull1, 0, QVDORVAXU_PROPERTY_BUS, NULL, 0,
      kStatusInvalidParameter},
-    {"GetInformation without reserved", kGetInformation, kNull2, 0, 100, NULL, 0,
+    {"GetInformation without reserved", kGetInformation, kNull2, 0, QVDORVAXU_PROPERTY_BUS, NULL, 0,
      kStatusInvalidParameter},
-    {"GetInformation without value", kGetInformation, kNull3, 0, 100, NULL, 0,
+    {"GetInformation without value", kGetInformation, kNull3, 0, QVDORVAXU_PROPERTY_BUS, NULL, 0,
      kStatusInvalidParameter},
     {"GetInformation without any pointer", kGetInformation, kNull1 | kNull2 | kNull3, 0, 7, NULL, 0,
      kStatusInvalidParameter},
@@ -111,7 +117,8 @@ static const tArgumentCase kArgumentCases[] = {
      kStatusInvalidParameter},
     {"GetInformation property 1", kGetInformation, 0, 0, 1, NULL, 1, kStatusInvalidParameter},
     {"GetInformation property 99", kGetInformation, 0, 0, 99, NULL, 1, kStatusInvalidParameter},
-    {"GetInformation property 103", kGetInformation, 0, 0, 103, NULL, 1, kStatusInvalidParameter},
+    {"GetInformation property above every property", kGetInformation, 0, 0, kAboveEveryProperty,
+     NULL, 1, kStatusInvalidParameter},
     {"GetInformation property 0x7FFFFFFF", kGetInformation, 0, 0, 0x7FFFFFFFu, NULL, 1,
      kStatusInvalidParameter},
     {"GetInformation property 0x80000000", kGetInformation, 0, 0, 0x80000000u, NULL, 1,
@@ -120,10 +127,14 @@ static const tArgumentCase kArgumentCases[] = {
      kStatusInvalidParameter},
     {"GetInformation unknown property of no module", kGetInformation, 0, 0, 99, "no such module", 0,
      kStatusResourceNotFound},
-    {"GetInformation property 0", kGetInformation, 0, 0, 0, NULL, 1, kStatusSuccess},
-    {"GetInformation property 100", kGetInformation, 0, 0, 100, NULL, 1, kStatusSuccess},
-    {"GetInformation property 101", kGetInformation, 0, 0, 101, NULL, 1, kStatusSuccess},
-    {"GetInformation property 102", kGetInformation, 0, 0, 102, NULL, 1, kStatusSuccess},
+    {"GetInformation property 0", kGetInformation, 0, 0, QVDORVAXU_PROPERTY_ATTRIBUTE0, NULL, 1,
+     kStatusSuccess},
+    {"GetInformation property 100", kGetInformation, 0, 0, QVDORVAXU_PROPERTY_BUS, NULL, 1,
+     kStatusSuccess},
+    {"GetInformation property 101", kGetInformation, 0, 0, QVDORVAXU_PROPERTY_ATTRIBUTE101, NULL, 1,
+     kStatusSuccess},
+    {"GetInformation property 102", kGetInformation, 0, 0, QVDORVAXU_PROPERTY_ATTRIBUTE102, NULL, 1,
+     kStatusSuccess},
 
     {"GetCount_NoCache without mfgName", kGetCountNoCache, kNull1, 0, 0, NULL, 0,
      kStatusInvalidParameter},

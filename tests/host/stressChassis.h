@@ -94,10 +94,7 @@ inline nHostMix::tChassis expected() {
     }
     for (const tModule& module : kModules) {
         chassis.modules.push_back(
-            {module.pair,
-             nameOf(module),
-             resourceNameOf(module),
-             {attribute0Of(module), module.bus, attribute101Of(module), attribute102Of(module)}});
+            {module.pair, nameOf(module), resourceNameOf(module), identityBytes(module)});
     }
     return chassis;
 }

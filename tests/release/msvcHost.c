@@ -77,8 +77,9 @@ void __cdecl hostStart(void) {
     check(PXISA_PeripheralModule_GetName("ACME", "X-1", 1, name, resourceName) ==
               kStatusResourceNotFound,
           "GetName finds no first module");
-    check(PXISA_PeripheralModule_GetInformation("1234 ab f00 ffff #12a3b4c", "", 100, &value) ==
-                  kStatusResourceNotFound &&
+    check(PXISA_PeripheralModule_GetInformation("1234 ab f00 ffff #12a3b4c", "",
+                                                QVDORVAXU_PROPERTY_BUS,
+                                                &value) == kStatusResourceNotFound &&
               value == 7,
           "GetInformation finds no module by that name");
     qvPeripheralModule_UpdateCache(&status);

@@ -48,6 +48,15 @@ int livePrivateBlockCount() {
     return static_cast<int>(devices().privateBlocks.size());
 }
 
+std::size_t livePrivateBytes() {
+    std::lock_guard<std::mutex> hold(devices().lock);
+    std::size_t bytes = 0;
+    for (const auto& block : devices().privateBlocks) {
+        bytes += block.second;
+    }
+    return bytes;
+}
+
 int releaseFaultCount() {
     std::lock_guard<std::mutex> hold(devices().lock);
     return devices().releaseFaults;

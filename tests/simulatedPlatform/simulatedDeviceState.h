@@ -10,11 +10,11 @@
 #include "tests/simulatedPlatform/simulatedMachine.h"
 #include "tests/simulatedPlatform/simulatedPlatform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,9 +77,10 @@ struct tDevices {
     std::map<unsigned, tSet> sets;
     std::map<unsigned, tFile> files;
     std::vector<tPending> pending;
-    std::set<void*> localBlocks;
-    std::set<void*> heapBlocks;
-    std::set<void*> privateBlocks;
+    // Each live block with the size asked for.
+    std::map<void*, std::size_t> localBlocks;
+    std::map<void*, std::size_t> heapBlocks;
+    std::map<void*, std::size_t> privateBlocks;
     int releaseFaults = 0;
     std::vector<std::string> openedPaths;
     std::vector<tSentRequest> requests;

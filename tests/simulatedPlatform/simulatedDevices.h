@@ -28,6 +28,7 @@
 
 #include "platform/platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -175,6 +176,8 @@ int outstandingRequestCount();
 int liveLocalBlockCount();
 int liveHeapBlockCount();
 int livePrivateBlockCount();
+// The bytes the live private blocks were asked for.
+std::size_t livePrivateBytes();
 
 // From now on the calling thread's allocations of every family after the
 // first `spared` fail with ERROR_NOT_ENOUGH_MEMORY (8); a negative number

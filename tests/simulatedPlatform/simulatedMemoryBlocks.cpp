@@ -33,7 +33,8 @@ bool failsOnThisThread() {
     return true;
 }
 
-void* allocateBlock(tOperation operation, std::set<void*> tDevices::*blocks, std::size_t size) {
+void* allocateBlock(tOperation operation, std::map<void*, std::size_t> tDevices::*blocks,
+                    std::size_t size) {
     std::uint32_t injectedError = 0;
     if (nMachine::takeInjection(operation, injectedError)) {
         return failWith<void*>(injectedError, nullptr);
@@ -49,11 +50,11 @@ void* allocateBlock(tOperation operation, std::set<void*> tDevices::*blocks, std
     }
     tDevices& d = devices();
     std::lock_guard<std::mutex> hold(d.lock);
-    (d.*blocks).insert(block);
+    (d.*blocks).emplace(block, size);
     return block;
 }
 
-void freeBlock(std::set<void*> tDevices::*blocks, void* block) {
+void freeBlock(std::map<void*, std::size_t> tDevices::*blocks, void* block) {
     if (block == nullptr) {
         return;
     }

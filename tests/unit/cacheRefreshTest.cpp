@@ -8,6 +8,7 @@
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/deviceScenario.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <regex>
@@ -75,7 +76,8 @@ TEST_F(CacheRefresh, aModuleGetsOneRecordUnderItsNarrowedNames) {
     EXPECT_STREQ(name, "7 0 0 0 #7");
     EXPECT_STREQ(resourceName, "PXI0::18-0.0::INSTR");
     unsigned bus = 0;
-    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", 100, &bus), kStatusSuccess);
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", QVDORVAXU_PROPERTY_BUS, &bus),
+              kStatusSuccess);
     EXPECT_EQ(bus, 18u);
     // The three requests, in order, each with no input.
     const std::vector<nSimulation::tRequest> requests = nSimulation::sentRequests();
@@ -211,6 +213,108 @@ TEST_F(CacheRefresh, aFailingRequestOfTheSecondModuleStopsTheRest) {
     capture.takePieces();
 }
 
+// A refresh makes four blocks on the private heap when the chassis is as
+// large as the last published scan's and its names are short: the
+// descriptor list with room for every module from the start, the records,
+// their order and the names; none per module. The first refresh, with no
+// scan published before it, grows the list.
+TEST_F(CacheRefresh, aRefreshOfAnUnchangedChassisMakesFourBlocks) {
+    constexpr int kModules = 20; // more than the first room of a growing array
+    for (int i = 0; i < kModules; ++i) {
+        addAnsweringModule(i, "ACME", "X-1", static_cast<std::uint8_t>(i + 1));
+    }
+    const auto blocksOfARefresh = [] {
+        const unsigned before = nSimulation::callCount(tOperation::allocatePrivate);
+        EXPECT_EQ(updateCache(), kStatusSuccess);
+        return nSimulation::callCount(tOperation::allocatePrivate) - before;
+    };
+    EXPECT_GT(blocksOfARefresh(), 4u); // the first: the list grows
+    EXPECT_EQ(blocksOfARefresh(), 4u);
+    EXPECT_EQ(blocksOfARefresh(), 4u);
+    EXPECT_EQ(getDeviceList().publishedSize(), static_cast<std::size_t>(kModules));
+    EXPECT_EQ(namesOf("ACME", "X-1").size(), static_cast<std::size_t>(kModules));
+    capture.takePieces();
+}
+
+// Texts that differ but give the same name bytes (the header's Names): the
+// two modules of each case file under one pair, counted and listed under
+// those bytes.
+TEST_F(CacheRefresh, differentTextsOfOneNameFileAsOnePair) {
+    const std::u16string cjk(1, u'\u6771');
+    std::u16string cjk85;
+    std::string cjkBytes;
+    for (int i = 0; i < 85; ++i) {
+        cjk85 += cjk;
+        cjkBytes += "\xe6\x9d\xb1";
+    }
+    struct tCase {
+        const char* label;
+        std::u16string first;
+        std::u16string second;
+        std::string name; // the bytes both file under
+    };
+    const tCase cases[] = {
+        {"Latin-1 and UTF-8 of the same bytes", u"\u00c5\u00a1koda", u"\u0161koda", "\xc5\xa1koda"},
+        {"an unpaired surrogate and U+FFFD", u"x\xd800", u"x\ufffd", "x\xef\xbf\xbd"},
+        {"two unpaired surrogates", u"\xdc00", u"\xdbff", "\xef\xbf\xbd"},
+        {"86 and 85 CJK characters at the 255-byte cut", cjk85 + cjk, cjk85, cjkBytes},
+        {"a text that goes on after a NUL", std::u16string(u"ACME\0B", 6), u"ACME", "ACME"},
+        {"the letter case of A to Z (a group, not one name)", u"ACME", u"acme", "Acme"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        nSimulation::reset();
+        for (int i = 0; i < 2; ++i) {
+            nSimulation::addDevice(moduleDevice(i));
+            const std::string path = modulePath(i);
+            nSimulation::setAnswer(
+                path, 0x226000,
+                nSimulation::answerAtOnce(identityBytes(static_cast<std::uint8_t>(i + 1))));
+            nSimulation::setAnswer(
+                path, 0x226004, nSimulation::answerAtOnce(driverText(i == 0 ? c.first : c.second)));
+            nSimulation::setAnswer(path, 0x226008, nSimulation::answerAtOnce(driverText("X")));
+        }
+        unsigned count = 0;
+        EXPECT_EQ(PXISA_PeripheralModule_GetCount(c.name.c_str(), "X", &count), kStatusSuccess);
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(namesOf(c.name.c_str(), "X"), firstModules(2));
+    }
+    capture.takePieces();
+}
+
+// Names longer than the room a refresh makes for them beforehand: the room
+// grows as modules are filed, and when it cannot, the refresh stops there
+// with kStatusMemoryFull and publishes the modules filed before, as after
+// any failure. Every private allocation of the refresh fails in turn.
+TEST_F(CacheRefresh, longNamesGrowTheirRoomOrStopTheRefreshThere) {
+    const std::string tail(200, 'n');
+    const std::string spellings[] = {"ACME" + tail, "acme" + tail, "AcMe" + tail};
+    for (int i = 0; i < 3; ++i) {
+        addAnsweringModule(i, spellings[i], "X-1", static_cast<std::uint8_t>(i + 1));
+    }
+    const unsigned before = nSimulation::callCount(tOperation::allocatePrivate);
+    ASSERT_EQ(updateCache(), kStatusSuccess);
+    const unsigned allocations = nSimulation::callCount(tOperation::allocatePrivate) - before;
+    EXPECT_EQ(namesOf(spellings[1].c_str(), "x-1"), firstModules(3));
+    tStatus status;
+    const nQVDORVAX_1_3::tDeviceInfo second =
+        getDeviceList().getDeviceInfo({spellings[0].c_str(), "X-1"}, 2, status);
+    EXPECT_EQ(second.mfgName.c_str(), spellings[1]);
+
+    std::vector<std::size_t> filedBeforeFailing;
+    for (unsigned occurrence = 1; occurrence <= allocations; ++occurrence) {
+        publishRecords(getDeviceList(), {});
+        nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
+        EXPECT_EQ(updateCache(), kStatusMemoryFull) << occurrence;
+        const std::vector<std::string> filed = namesOf(spellings[0].c_str(), "X-1");
+        EXPECT_EQ(filed, firstModules(static_cast<int>(filed.size()))) << occurrence;
+        filedBeforeFailing.push_back(filed.size());
+    }
+    // Some allocations come after a module was filed.
+    EXPECT_GT(*std::max_element(filedBeforeFailing.begin(), filedBeforeFailing.end()), 0u);
+    capture.takePieces();
+}
+
 // A module whose identity or name request fails, at once or after a pending
 // wait, is not filed at all: not under its pair, nor under the empty pair
 // its record holds then, nor by the empty descriptive name.
@@ -241,7 +345,7 @@ TEST_F(CacheRefresh, aModuleWhoseRequestFailsIsNotFiled) {
         qvPeripheralModule_GetCount_NoCache("", "", &count, status);
         EXPECT_EQ(count, 0u);
         unsigned value = 99;
-        EXPECT_EQ(PXISA_PeripheralModule_GetInformation("", "", 100, &value),
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation("", "", QVDORVAXU_PROPERTY_BUS, &value),
                   kStatusResourceNotFound);
         capture.takePieces();
     }

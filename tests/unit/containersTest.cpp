@@ -11,6 +11,7 @@
 #include "tests/unit/simulatedTest.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -49,19 +50,21 @@ int tCounted::live = 0;
 // order; a larger block that cannot be had appends nothing, keeps what is
 // there and marks the array until it is cleared.
 TEST_F(Containers, anArrayGrowsKeepsItsElementsAndMarksAFailedGrowth) {
+    // Past the first append's room: one growth to a larger block.
+    constexpr int kAppended = static_cast<int>(tArray<tDevice>::kFirstRoom) + 4;
     tArray<tDevice> devices;
-    for (int number = 0; number < 9; ++number) {
+    for (int number = 0; number < kAppended; ++number) {
         ASSERT_TRUE(devices.append(descriptor(number)));
     }
     {
         const nAllocation::tFailAllocations failing;
-        for (int number = 9; number < 20 && !devices.hasFailed(); ++number) {
+        for (int number = kAppended; number < 100 && !devices.hasFailed(); ++number) {
             devices.append(tDevice(nQVBRIXS100_tDevice{}, "", nullptr, nQVBRIXS100_tGUID{}));
         }
     }
     EXPECT_TRUE(devices.hasFailed());
-    EXPECT_EQ(devices.size(), 16u); // room for 16 after the growths from 1
-    for (int number = 0; number < 9; ++number) {
+    EXPECT_EQ(devices.size(), 2 * tArray<tDevice>::kFirstRoom); // the room of the growth
+    for (int number = 0; number < kAppended; ++number) {
         EXPECT_STREQ(devices[static_cast<std::size_t>(number)].getPath(),
                      ("device " + std::to_string(number)).c_str());
         EXPECT_STREQ(devices[static_cast<std::size_t>(number)].getDescription(),
@@ -118,7 +121,8 @@ TEST_F(Containers, anArrayEndsEveryElementsLifeOnce) {
     tCounted::live = 0;
     {
         tArray<tCounted> counted;
-        for (int number = 1; number <= 5; ++number) {
+        const int grown = static_cast<int>(tArray<tCounted>::kFirstRoom) + 5;
+        for (int number = 1; number <= grown; ++number) {
             ASSERT_TRUE(counted.append(tCounted()));
             EXPECT_EQ(tCounted::live, number);
         }
@@ -150,53 +154,150 @@ TEST_F(Containers, reservingMakesRoomOrMarksTheArray) {
     EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate), asked);
 }
 
-// A text copies on the heap, but an empty one needs no memory; a copy that
-// cannot be had keeps the old text and marks it.
+namespace {
+
+// A text too long for the room held in place: it and its NUL, with the
+// empty second text's NUL, take one byte more than kInlineBytes.
+std::string heapText(char character) {
+    return std::string(tText::kInlineBytes - 1, character);
+}
+
+} // namespace
+
+// A text longer than the room held in place copies onto the heap, a shorter
+// one and an empty one need no memory; a copy that cannot be had keeps the
+// old text and marks it.
 TEST_F(Containers, aTextKeepsItsOldValueWhenACopyFails) {
     tText text;
     EXPECT_STREQ(text.c_str(), "");
-    ASSERT_TRUE(text.assign("first value"));
-    EXPECT_EQ(text.size(), 11u);
+    const std::string first = heapText('a');
+    ASSERT_TRUE(text.assign(first.c_str()));
+    EXPECT_EQ(text.size(), first.size());
     {
         const nAllocation::tFailAllocations failing;
-        EXPECT_FALSE(text.assign("second value"));
+        EXPECT_FALSE(text.assign(heapText('b').c_str()));
+        EXPECT_EQ(text.c_str(), first);
+        EXPECT_TRUE(text.assign("held in place"));
+        EXPECT_STREQ(text.c_str(), "held in place");
         EXPECT_TRUE(text.assign(""));
         EXPECT_TRUE(text.assign(nullptr));
     }
     EXPECT_STREQ(text.c_str(), "");
     EXPECT_TRUE(text.hasFailed());
-    ASSERT_TRUE(text.assign("third"));
+    const std::string third = heapText('c');
+    ASSERT_TRUE(text.assign(third.c_str()));
     tText moved(std::move(text));
-    EXPECT_STREQ(moved.c_str(), "third");
+    EXPECT_EQ(moved.c_str(), third);
     EXPECT_STREQ(text.c_str(), "");
     EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
 }
 
-// A moved text takes its characters, length and mark, and frees the text it
-// replaces; the one moved from is as new.
+// A moved text takes its characters, length and mark, held in place or on
+// the heap, and frees the text it replaces; the one moved from is as new.
 TEST_F(Containers, aTextMovesWithItsLengthAndMark) {
     EXPECT_EQ(tText().size(), 0u);
-    tText source;
+    for (const std::string& kept : {std::string("kept value"), heapText('k')}) {
+        SCOPED_TRACE(kept.size());
+        tText source;
+        {
+            const nAllocation::tFailAllocations failing;
+            EXPECT_FALSE(source.assign(heapText('l').c_str()));
+        }
+        ASSERT_TRUE(source.assign(kept.c_str(), "second"));
+        tText target;
+        ASSERT_TRUE(target.assign(heapText('o').c_str()));
+        target = std::move(source);
+        tText constructed;
+        ASSERT_TRUE(constructed.assign("old"));
+        constructed = std::move(target);
+        tText last(std::move(constructed));
+        EXPECT_EQ(last.c_str(), kept);
+        EXPECT_EQ(last.size(), kept.size());
+        EXPECT_STREQ(last.second(), "second");
+        EXPECT_TRUE(last.hasFailed());
+        for (const tText* movedFrom : {&source, &target, &constructed}) {
+            EXPECT_STREQ(movedFrom->c_str(), "");
+            EXPECT_STREQ(movedFrom->second(), "");
+            EXPECT_EQ(movedFrom->size(), 0u);
+            EXPECT_FALSE(movedFrom->hasFailed());
+        }
+        // "second" and the two NULs come with it.
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(),
+                  kept.size() + 8 > tText::kInlineBytes ? 1 : 0);
+    }
+}
+
+// A second text follows the first one's NUL, in place when both and their
+// NULs fit in kInlineBytes, else in one block for both; a copy that cannot
+// be had keeps both old texts. A descriptor keeps its path and description
+// so.
+TEST_F(Containers, aTextHoldsASecondTextAfterTheFirst) {
+    const std::string fits(tText::kInlineBytes - 2, 'f'); // and two NULs: the room exactly
+    const std::string half(tText::kInlineBytes / 2 - 1, 'h');
+    const std::string halfAndOne = half + "x";
+    const std::string longPath = heapText('p');
+    const std::string longAbout = heapText('d');
+    struct tCase {
+        const char* first;
+        const char* second;
+        unsigned blocks;
+    };
+    const tCase cases[] = {{"path", "about", 0},
+                           {"", "about", 0},
+                           {nullptr, "about", 0},
+                           {"path", nullptr, 0},
+                           {"", "", 0},
+                           {nullptr, nullptr, 0},
+                           {fits.c_str(), "", 0},
+                           {"", fits.c_str(), 0},
+                           {half.c_str(), half.c_str(), 0},
+                           {fits.c_str(), "x", 1},
+                           {half.c_str(), halfAndOne.c_str(), 1},
+                           {longPath.c_str(), longAbout.c_str(), 1}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::string(c.first != nullptr ? c.first : "(none)") + " / " +
+                     (c.second != nullptr ? c.second : "(none)"));
+        const unsigned before = nSimulation::callCount(nSimulation::tOperation::allocatePrivate);
+        tText text;
+        ASSERT_TRUE(text.assign(c.first, c.second));
+        EXPECT_STREQ(text.c_str(), c.first != nullptr ? c.first : "");
+        EXPECT_EQ(text.size(), std::strlen(text.c_str()));
+        EXPECT_STREQ(text.second(), c.second != nullptr ? c.second : "");
+        EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate) - before,
+                  c.blocks);
+        EXPECT_EQ(nSimulation::livePrivateBlockCount(), static_cast<int>(c.blocks));
+    }
+    tText text;
+    ASSERT_TRUE(text.assign(heapText('p').c_str(), "old about"));
     {
         const nAllocation::tFailAllocations failing;
-        EXPECT_FALSE(source.assign("lost"));
+        EXPECT_FALSE(text.assign(heapText('q').c_str(), "new about"));
     }
-    ASSERT_TRUE(source.assign("kept value"));
-    tText target;
-    ASSERT_TRUE(target.assign("old"));
-    target = std::move(source);
-    tText constructed;
-    constructed = std::move(target);
-    tText last(std::move(constructed));
-    EXPECT_STREQ(last.c_str(), "kept value");
-    EXPECT_EQ(last.size(), 10u);
-    EXPECT_TRUE(last.hasFailed());
-    for (const tText* movedFrom : {&source, &target, &constructed}) {
-        EXPECT_STREQ(movedFrom->c_str(), "");
-        EXPECT_EQ(movedFrom->size(), 0u);
-        EXPECT_FALSE(movedFrom->hasFailed());
+    EXPECT_EQ(text.c_str(), heapText('p'));
+    EXPECT_STREQ(text.second(), "old about");
+    EXPECT_TRUE(text.hasFailed());
+    tText moved(std::move(text));
+    EXPECT_STREQ(moved.second(), "old about");
+    EXPECT_STREQ(text.second(), "");
+    // A single text has an empty second one.
+    ASSERT_TRUE(moved.assign("alone"));
+    EXPECT_STREQ(moved.second(), "");
+
+    const std::string path = "\\\\?\\root#qvsim#0000#{5c043aaf-55d6-e9c5-9d3c-8e4788bc23ae}";
+    const tDevice descriptor(nQVBRIXS100_tDevice{}, path.c_str(), "Simulated module",
+                             nQVBRIXS100_tGUID{});
+    EXPECT_EQ(descriptor.getPath(), path);
+    EXPECT_STREQ(descriptor.getDescription(), "Simulated module");
+    EXPECT_FALSE(descriptor.hasFailed());
+    {
+        const nAllocation::tFailAllocations failing;
+        const tDevice unstored(nQVBRIXS100_tDevice{}, path.c_str(), heapText('d').c_str(),
+                               nQVBRIXS100_tGUID{});
+        EXPECT_TRUE(unstored.hasFailed());
+        EXPECT_STREQ(unstored.getPath(), "");
+        EXPECT_STREQ(unstored.getDescription(), "");
     }
-    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 1);
+    EXPECT_EQ(nSimulation::livePrivateBlockCount(), 0);
 }
 
 TEST(FixedText, holdsAtMostItsLongestText) {

@@ -552,11 +552,14 @@ TEST_F(DeviceFinder, aPathWithoutItsNulEndsWithTheRecord) {
 
 // The descriptors' texts and the list that holds them run out of memory at
 // each of their allocations in turn: the search ends with kStatusMemoryFull
-// at the container rule's position, holds nothing and frees everything.
+// at the container rule's position, holds nothing and frees everything. The
+// devices' descriptions are too long for the room a descriptor's texts have
+// in place, so that the texts take a block.
 TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
-    for (const unsigned occurrence : {1u, 2u, 3u}) { // description, path, list
+    const std::string longDescription(nQVDORVAX_1_3::nQVBRIX000::tText::kInlineBytes, 'd');
+    for (const unsigned occurrence : {1u, 2u}) { // the texts, the list
         nSimulation::reset();
-        nSimulation::addDevice(moduleDevice(0));
+        nSimulation::addDevice(moduleDevice(0, longDescription));
         nSimulation::injectFailure(tOperation::allocatePrivate, occurrence, 8);
         tStatus status;
         const tArray<tDevice> devices = find(status);
@@ -575,11 +578,11 @@ TEST_F(DeviceFinder, aDescriptorThatCannotBeStoredIsMemoryFull) {
         int devices;
         unsigned occurrence;
     };
-    for (const tClassCase& c : {tClassCase{1, 4}, tClassCase{2, 7}, tClassCase{1, 5}}) {
+    for (const tClassCase& c : {tClassCase{1, 3}, tClassCase{2, 4}, tClassCase{1, 4}}) {
         SCOPED_TRACE(c.occurrence);
         nSimulation::reset();
         for (int i = 0; i < c.devices; ++i) {
-            nSimulation::tSimulatedDevice device = moduleDevice(i);
+            nSimulation::tSimulatedDevice device = moduleDevice(i, longDescription);
             device.interfaces[0].interfaceClass = device.setupClass;
             nSimulation::addDevice(device);
         }

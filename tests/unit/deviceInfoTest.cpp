@@ -4,6 +4,7 @@
 #include "quarks/tStatus.h"
 #include "source/libraryLifetime.h"
 #include "source/tDeviceInfo.h"
+#include "tests/host/propertyAnswers.h"
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/simulatedTest.h"
 
@@ -305,11 +306,12 @@ TEST_F(IdentityThroughExports, hostGetsTheNamesAndPropertiesOfTheWorkedExample) 
     ASSERT_EQ(PXISA_PeripheralModule_GetName("acme", "x-1", 1, name, resourceName), kStatusSuccess);
     EXPECT_STREQ(name, "1234 ab f00 ffff #12a3b4c");
     EXPECT_STREQ(resourceName, "PXI0::18-13.2::INSTR");
-    const std::pair<unsigned, unsigned> properties[] = {{0, 7}, {100, 18}, {101, 3}, {102, 33}};
-    for (const auto& property : properties) {
+    for (const nPropertyAnswers::tProperty& entry : nPropertyAnswers::kProperties) {
         unsigned value = 0;
-        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", property.first, &value),
-                  kStatusSuccess);
-        EXPECT_EQ(value, property.second) << property.first;
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", entry.property, &value),
+                  kStatusSuccess)
+            << entry.name;
+        EXPECT_EQ(value, nPropertyAnswers::answerOf(kWorkedExample.data(), entry.property))
+            << entry.name;
     }
 }

@@ -48,6 +48,13 @@ protected:
         EXPECT_TRUE(status.isSuccess());
         return filed;
     }
+
+    // The descriptive name of the first record of ACME / X-1.
+    static std::string firstOfPair(const tDeviceRecords& records) {
+        tDeviceInfo found;
+        EXPECT_TRUE(records.find(tDeviceKeyView("ACME", "X-1"), 1, found));
+        return found.descriptiveName.c_str();
+    }
 };
 
 } // namespace
@@ -160,11 +167,11 @@ TEST_F(DeviceList, publishingHandsBackWhatItDidNotKeep) {
         built({makeRecord("ACME", "X-1", "second"), makeRecord("ACME", "X-1", "third")}), newer,
         status);
     ASSERT_EQ(replaced.size(), 1u);
-    EXPECT_STREQ(replaced.find(tDeviceKeyView("ACME", "X-1"), 1)->descriptiveName.c_str(), "first");
+    EXPECT_EQ(firstOfPair(replaced), "first");
     const tDeviceRecords refused =
         list.publish(built({makeRecord("ACME", "X-1", "late")}), older, status);
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_STREQ(refused.find(tDeviceKeyView("ACME", "X-1"), 1)->descriptiveName.c_str(), "late");
+    EXPECT_EQ(firstOfPair(refused), "late");
     EXPECT_TRUE(status.isSuccess());
     EXPECT_EQ(count("ACME", "X-1"), 2u);
 }

@@ -84,21 +84,26 @@ TEST_F(DirectoryRecords, filingOrderAndLookupsAgreeWithAStableSort) {
             }
             const tDeviceKeyView key(mfgName.c_str(), deviceName.c_str());
             std::vector<std::string> found;
-            for (std::int64_t index = 1; records.find(key, index) != nullptr; ++index) {
-                found.push_back(records.find(key, index)->descriptiveName.c_str());
+            tDeviceInfo record;
+            for (std::int64_t index = 1; records.find(key, index, record); ++index) {
+                found.push_back(record.descriptiveName.c_str());
             }
             EXPECT_EQ(found, expected) << mfgName << " / " << deviceName;
             EXPECT_EQ(records.count(key), expected.size());
-            EXPECT_EQ(records.find(key, 0), nullptr);
-            EXPECT_EQ(records.find(key, -1), nullptr);
+            EXPECT_FALSE(records.find(key, 0, record));
+            EXPECT_FALSE(records.find(key, -1, record));
         }
     }
     // By name: the first in key order of the records with that name.
     records.file(makeRecord("ZZZ", "late", sorted[5].name), status);
     records.file(makeRecord("", "", sorted[7].name, 99), status);
-    EXPECT_EQ(records.findByName(sorted[5].name.c_str())->mfgName.c_str(), sorted[5].mfgName);
-    EXPECT_EQ(records.findByName(sorted[7].name.c_str())->identity.bus, 99);
-    EXPECT_EQ(records.findByName("none"), nullptr);
+    tDeviceInfo byName;
+    ASSERT_TRUE(records.findByName(sorted[5].name.c_str(), byName));
+    EXPECT_EQ(byName.mfgName.c_str(), sorted[5].mfgName);
+    ASSERT_TRUE(records.findByName(sorted[7].name.c_str(), byName));
+    EXPECT_EQ(byName.identity.bus, 99);
+    EXPECT_FALSE(records.findByName("none", byName));
+    EXPECT_EQ(byName.identity.bus, 99); // as it was
 }
 
 // Room made beforehand: filing needs no memory. Without memory, filing
@@ -120,7 +125,7 @@ TEST_F(DirectoryRecords, filingWithoutMemoryFilesNothing) {
     EXPECT_EQ(records.size(), 2u);
     EXPECT_EQ(records.count(tDeviceKeyView("acme", "x-1")), 2u);
 
-    for (long spared : {0L, 1L}) {
+    for (long spared : {0L, 1L, 2L}) { // the records, their order, the names
         tDeviceRecords fresh;
         tStatus failed;
         {
@@ -133,4 +138,84 @@ TEST_F(DirectoryRecords, filingWithoutMemoryFilesNothing) {
         fresh.file(makeRecord("A", "B", "C"), failed);
         EXPECT_EQ(fresh.size(), 0u);
     }
+}
+
+// Each record's names come back with the bytes it was filed with, also when
+// its group holds other spellings (ACME and acme) or names of the longest
+// length, Latin-1 and UTF-8 bytes among them.
+TEST_F(DirectoryRecords, eachRecordKeepsTheBytesOfItsNames) {
+    const std::string longest(255, '\xe9');
+    const std::string utf8 = "\xe6\x9d\xb1\xe4\xba\xac";
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"ACME", "X-1"}, {"acme", "x-1"}, {"ACME", "X-1"},    {"ACME", "X-1"}, {"AcMe", "X-1"},
+        {longest, utf8}, {longest, utf8}, {longest, longest}, {"", ""},        {"ACME", "X-1"}};
+    tDeviceRecords records;
+    tStatus status;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        records.file(makeRecord(pairs[i].first, pairs[i].second, std::to_string(i)), status);
+    }
+    ASSERT_TRUE(status.isSuccess());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        tDeviceInfo found;
+        ASSERT_TRUE(records.findByName(std::to_string(i).c_str(), found)) << i;
+        EXPECT_EQ(found.mfgName.c_str(), pairs[i].first) << i;
+        EXPECT_EQ(found.deviceName.c_str(), pairs[i].second) << i;
+    }
+    EXPECT_EQ(records.count(tDeviceKeyView("acme", "X-1")), 6u);
+    EXPECT_EQ(records.count(tDeviceKeyView(longest.c_str(), utf8.c_str())), 2u);
+}
+
+// A directory's memory: a record takes a small block's share, its names the
+// room of their text, once for a run of records of one pair filed one after
+// another. Room made beforehand for a chassis of one pair is all it needs.
+TEST_F(DirectoryRecords, aRecordTakesAtMostAFewHundredBytes) {
+    constexpr std::size_t kRecords = 1000;
+    tDeviceRecords records;
+    tStatus status;
+    records.reserve(kRecords, status);
+    const unsigned blocks = nSimulation::callCount(nSimulation::tOperation::allocatePrivate);
+    for (std::size_t i = 0; i < kRecords; ++i) {
+        records.file(makeRecord("ACME", "X-1", std::to_string(i)), status);
+    }
+    ASSERT_TRUE(status.isSuccess());
+    EXPECT_EQ(nSimulation::callCount(nSimulation::tOperation::allocatePrivate), blocks);
+    EXPECT_LE(nSimulation::livePrivateBytes(), kRecords * 300);
+
+    // Pairs of the longest names, each of other bytes: their texts, and at
+    // most as much room again from growing.
+    const std::size_t before = nSimulation::livePrivateBytes();
+    tDeviceRecords distinct;
+    for (std::size_t i = 0; i < 100; ++i) {
+        const std::string name = std::to_string(i + 100) + std::string(252, 'n');
+        distinct.file(makeRecord(name, name, name), status);
+    }
+    ASSERT_TRUE(status.isSuccess());
+    const std::size_t grown = nSimulation::livePrivateBytes() - before;
+    const std::size_t texts = 100 * 2 * 256; // each name and its NUL
+    EXPECT_GE(grown, texts);
+    EXPECT_LE(grown, 2 * texts + 100 * 300);
+}
+
+// Names that find no room fail as any other filing without memory: the
+// record is not filed, those before it stay.
+TEST_F(DirectoryRecords, namesWithoutRoomFileNothing) {
+    tDeviceRecords records;
+    tStatus status;
+    records.reserve(3, status);
+    records.file(makeRecord("ACME", "X-1", "first"), status);
+    const std::string longName(200, 'L');
+    {
+        const nAllocation::tFailAllocations failing;
+        records.file(makeRecord("ACME", "X-1", "same names"), status);
+        EXPECT_TRUE(status.isSuccess());
+        records.file(makeRecord(longName, "X-1", "long names"), status);
+    }
+    EXPECT_EQ(status.getCode(), kStatusMemoryFull);
+    EXPECT_STREQ(status.getFileName(), "protons/status/stlStatus.cpp");
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.count(tDeviceKeyView(longName.c_str(), "X-1")), 0u);
+    tDeviceInfo found;
+    EXPECT_FALSE(records.findByName("long names", found));
+    ASSERT_TRUE(records.findByName("same names", found));
+    EXPECT_STREQ(found.mfgName.c_str(), "ACME");
 }

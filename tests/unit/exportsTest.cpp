@@ -6,6 +6,7 @@
 
 #include "quarks/tStatus.h"
 #include "source/libraryLifetime.h"
+#include "tests/host/propertyAnswers.h"
 #include "tests/unit/allocationFailure.h"
 #include "tests/unit/deviceRecords.h"
 #include "tests/unit/simulatedTest.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 using nQVDORVAX_1_3::getDeviceList;
 using nQVDORVAX_1_3::handleLoaderCall;
@@ -118,8 +120,9 @@ TEST_F(Exports, emptyDirectoryBeforeAnyRefresh) {
               kStatusResourceNotFound);
     EXPECT_TRUE(buffers.untouched());
     unsigned value = 99;
-    EXPECT_EQ(PXISA_PeripheralModule_GetInformation("1 2 3 4 #5", "", 100, &value),
-              kStatusResourceNotFound);
+    EXPECT_EQ(
+        PXISA_PeripheralModule_GetInformation("1 2 3 4 #5", "", QVDORVAXU_PROPERTY_BUS, &value),
+        kStatusResourceNotFound);
     EXPECT_EQ(value, 99u);
 }
 
@@ -162,18 +165,46 @@ TEST_F(Exports, getNameByIndex) {
     }
 }
 
-TEST_F(Exports, getInformationAnswersFourProperties) {
-    publish({workedExample()});
+// Every property of the header's list answers its byte of the identity
+// record (the worked example's: 7, 18, 3 and 33); every other number, at the
+// edges of each property and far from them, is refused.
+TEST_F(Exports, getInformationAnswersEveryPropertyOfTheList) {
+    const tDeviceInfo record = workedExample();
+    publish({record});
+    unsigned char identity[sizeof record.identity];
+    std::memcpy(identity, &record.identity, sizeof identity);
     const char* name = "1234 ab f00 ffff #12a3b4c";
-    const std::pair<unsigned, unsigned> known[] = {{0, 7}, {100, 18}, {101, 3}, {102, 33}};
-    for (const auto& property : known) {
+    for (const nPropertyAnswers::tProperty& entry : nPropertyAnswers::kProperties) {
         unsigned value = 0xDEAD;
-        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", property.first, &value),
-                  kStatusSuccess);
-        EXPECT_EQ(value, property.second) << property.first;
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", entry.property, &value),
+                  kStatusSuccess)
+            << entry.name;
+        EXPECT_EQ(value, nPropertyAnswers::answerOf(identity, entry.property)) << entry.name;
+    }
+    const std::pair<unsigned, unsigned> workedExampleAnswers[] = {
+        {QVDORVAXU_PROPERTY_ATTRIBUTE0, 7},
+        {QVDORVAXU_PROPERTY_BUS, 18},
+        {QVDORVAXU_PROPERTY_ATTRIBUTE101, 3},
+        {QVDORVAXU_PROPERTY_ATTRIBUTE102, 33}};
+    for (const auto& answer : workedExampleAnswers) {
+        EXPECT_EQ(nPropertyAnswers::answerOf(identity, answer.first), answer.second);
+    }
+    std::vector<unsigned> others = {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    for (unsigned property = 0; property < 1024; ++property) {
+        others.push_back(property);
+    }
+    for (const unsigned property : others) {
+        if (!nPropertyAnswers::isProperty(property)) {
+            unsigned value = 0xDEAD;
+            EXPECT_EQ(PXISA_PeripheralModule_GetInformation(name, "", property, &value),
+                      kStatusInvalidParameter)
+                << property;
+            EXPECT_EQ(value, 0xDEADu) << property;
+        }
     }
     unsigned value = 0xDEAD;
-    EXPECT_EQ(PXISA_PeripheralModule_GetInformation("1234 AB F00 FFFF #12A3B4C", "", 0, &value),
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation("1234 AB F00 FFFF #12A3B4C", "",
+                                                    QVDORVAXU_PROPERTY_ATTRIBUTE0, &value),
               kStatusResourceNotFound);
     EXPECT_EQ(value, 0xDEADu);
 }
@@ -241,9 +272,9 @@ TEST_F(Exports, lookupsNeedNoMemory) {
         EXPECT_EQ(
             PXISA_PeripheralModule_GetName("ACME", "X-1", 1, buffers.name, buffers.resourceName),
             kStatusSuccess);
-        EXPECT_EQ(
-            PXISA_PeripheralModule_GetInformation(record.descriptiveName.c_str(), "", 100, &value),
-            kStatusSuccess);
+        EXPECT_EQ(PXISA_PeripheralModule_GetInformation(record.descriptiveName.c_str(), "",
+                                                        QVDORVAXU_PROPERTY_BUS, &value),
+                  kStatusSuccess);
         qvPeripheralModule_GetCount_NoCache("acme", "x-1", &count, status);
     }
     EXPECT_EQ(nAllocation::failedCount(), failedBefore);

@@ -119,9 +119,9 @@ TEST_F(MetricsScan, holdsEveryPairItsModulesAndTheirProperties) {
     ASSERT_EQ(scan.pairs[1].modules.size(), 1u);
     // identityBytes: bus 18 (property 100), the other bytes 0.
     const nMetrics::tModule& northwind = scan.pairs[1].modules[0];
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kPropertyCount; ++i) {
         EXPECT_TRUE(northwind.known[i]);
-        EXPECT_EQ(northwind.values[i], nMetrics::kProperties[i] == 100 ? 18u : 0u) << i;
+        EXPECT_EQ(northwind.values[i], kProperties[i] == QVDORVAXU_PROPERTY_BUS ? 18u : 0u) << i;
     }
     EXPECT_EQ(nMetrics::moduleCount(scan), 3u);
     capture.takePieces();

@@ -25,7 +25,7 @@ tModule module(unsigned int index, const std::string& name, const std::string& r
     result.index = index;
     result.name = name;
     result.resourceName = resourceName;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kPropertyCount; ++i) {
         result.known[i] = true;
         result.values[i] = first + static_cast<unsigned int>(i);
     }

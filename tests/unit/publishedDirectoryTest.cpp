@@ -72,9 +72,11 @@ TEST_F(PublishedDirectory, aReaderDuringARefreshSeesTheLastOneWhole) {
     EXPECT_TRUE(status.isSuccess());
     EXPECT_EQ(count, 2u);
     unsigned value = 0xDEAD;
-    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(moduleName(1).c_str(), "", 0, &value),
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(moduleName(1).c_str(), "",
+                                                    QVDORVAXU_PROPERTY_ATTRIBUTE0, &value),
               kStatusSuccess);
-    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(moduleName(5).c_str(), "", 0, &value),
+    EXPECT_EQ(PXISA_PeripheralModule_GetInformation(moduleName(5).c_str(), "",
+                                                    QVDORVAXU_PROPERTY_ATTRIBUTE0, &value),
               kStatusResourceNotFound);
 
     nSimulation::openGate(1);
